@@ -1,0 +1,55 @@
+// Turns the bytes a terminal sends for keys into PC key codes.
+//
+// Pure: it is fed bytes and the time they arrived, and never reads a clock or a file, so every
+// case (split reads, a lone Esc, garbage) can be tested with plain tables.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// A lone Esc is taken as the Esc key once this long has passed with no byte after it; an
+// unfinished escape sequence is dropped after the same time.
+inline constexpr std::chrono::milliseconds EscapeTimeout{20};
+
+enum class KeyEventKind : uint8_t {
+  Key,           // an ordinary key: Code is its non-zero code (Esc 27, Enter 13, Backspace 8, ...)
+  Extended,      // an extended key: Code is its PC scan code (up 0x48, PgUp 0x49, down 0x50, PgDn 0x51, ...)
+  Break,         // Ctrl-C, the terminal's stand-in for Ctrl-Break
+  Suspend,       // Ctrl-Z
+  CursorReport,  // reply to a cursor position query: First is the row, Second the column (1-based)
+  ModeReport,    // reply to a DEC private mode query: First is the mode, Second its state
+};
+
+struct KeyEvent {
+  KeyEventKind Kind;
+  uint8_t Code;
+  uint16_t First;
+  uint16_t Second;
+};
+
+// The decoder's memory between calls: an unfinished sequence and when it began. Fixed size, so a
+// flood of input cannot make it grow.
+struct KeyDecoder {
+  enum class State : uint8_t { Ground, Escape, Csi, CsiBracket, Ss3, Utf8 } Mode = State::Ground;
+  std::chrono::milliseconds PendingSince{0};
+  uint8_t Pending[32] = {};  // parameter and intermediate bytes of the sequence being read
+  uint8_t PendingLength = 0;
+  bool PendingOverflow = false;  // a sequence longer than Pending: still consumed whole, never decoded
+  uint32_t Utf8Value = 0;
+  uint8_t Utf8Remaining = 0;
+};
+
+// Decodes `bytes`, which arrived at `now` (any monotonic clock, in milliseconds). First, an
+// unfinished sequence older than EscapeTimeout is resolved (a lone Esc becomes the Esc key, any
+// other unfinished sequence is dropped); then the bytes are decoded. Writes at most
+// bytes.size() + 1 events into `out` (which must have that much room) and returns how many.
+// Calling it with no bytes only resolves a timed-out sequence.
+size_t DecodeKeys(KeyDecoder& decoder, std::span<const uint8_t> bytes, std::chrono::milliseconds now,
+                  std::span<KeyEvent> out);
+
+// When DecodeKeys must next be called, even with no new bytes, to resolve an unfinished
+// sequence; empty while nothing is pending.
+std::optional<std::chrono::milliseconds> KeyDeadline(const KeyDecoder& decoder);
