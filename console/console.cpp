@@ -1,0 +1,432 @@
+#include "console/console.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "console/byte_buffer.h"
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "console/renderer.h"
+#include "console/terminal_io.h"
+
+ScreenModel Screen;
+bool DirectOutput = true;
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Exit status when the terminal fails under the program or there is none.
+constexpr int TerminalFailureStatus = 1;
+// How long the terminal may take to say where its cursor is (a slow link included).
+constexpr milliseconds CursorReportWait{1000};
+
+bool Interactive = false;
+TerminalView View;
+TerminalTraits Traits;
+ByteBuffer Frame;
+KeyDecoder Decoder;
+TerminalSize SizeAtStart{25, 80};
+bool AskedForSize = false;
+
+// Keys read but not yet taken by WaitKey. Bounded: while it is full the terminal is not read,
+// so a paste flood waits in the terminal's own buffer instead of in memory.
+constexpr size_t KeyQueueCapacity = 4096;
+KeyEvent KeyQueue[KeyQueueCapacity];
+size_t KeyQueueHead = 0;
+size_t KeyQueueLength = 0;
+int PendingScanCode = -1;
+bool BreakPending = false;
+bool HaveCursorReport = false;
+int ReportedRow = 0;
+int ReportedColumn = 0;
+
+char FirstArgumentText[256];
+size_t FirstArgumentLength = 0;
+
+milliseconds Now() {
+  return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving
+// ---------------------------------------------------------------------------------------------
+
+void RestoreSize() {
+  if (!AskedForSize) return;
+  const TerminalSize now = ReadTerminalSize();
+  // Only a window still at the size asked for goes back; one the user resized stays.
+  if (now.Rows != (SizeAtStart.Rows > ScreenRows ? SizeAtStart.Rows : ScreenRows) ||
+      now.Columns != (SizeAtStart.Columns > ScreenColumns ? SizeAtStart.Columns : ScreenColumns)) {
+    return;
+  }
+  Frame.Append("\x1b[8;");
+  Frame.AppendNumber(static_cast<unsigned>(SizeAtStart.Rows));
+  Frame.Append(';');
+  Frame.AppendNumber(static_cast<unsigned>(SizeAtStart.Columns));
+  Frame.Append('t');
+}
+
+// Hands the terminal back: the screen stays, the prompt goes below it, every mode is undone.
+void LeaveTerminal() {
+  Frame.Clear();
+  RenderLeave(Screen, View, Traits, Frame);
+  RestoreSize();
+  if (!Frame.Overflowed) WriteTerminal(Frame.View());
+  Frame.Clear();
+  ReleaseTerminal();
+}
+
+[[noreturn]] void FailTerminal() {
+  // The terminal cannot be written: put its modes back without drawing anything more.
+  ReleaseTerminal();
+  if (TerminatingSignal() != 0) DieBySignal(TerminatingSignal());
+  std::_Exit(TerminalFailureStatus);
+}
+
+[[noreturn]] void EndBySignal() {
+  LeaveTerminal();
+  DieBySignal(TerminatingSignal());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------
+
+void AskForFullSize() {
+  if (AskedForSize || View.Mode == ViewMode::Inline) return;
+  if (View.Rows >= ScreenRows && View.Columns >= ScreenColumns) return;
+  // The standard window-size request; terminals that do not allow it ignore it.
+  Frame.Append("\x1b[8;");
+  Frame.AppendNumber(static_cast<unsigned>(View.Rows > ScreenRows ? View.Rows : ScreenRows));
+  Frame.Append(';');
+  Frame.AppendNumber(static_cast<unsigned>(View.Columns > ScreenColumns ? View.Columns : ScreenColumns));
+  Frame.Append('t');
+  AskedForSize = true;
+}
+
+void Flush() {
+  if (!Interactive) return;
+  Frame.Clear();
+  RenderFrame(Screen, View, Traits, Frame);
+  AskForFullSize();
+  if (Frame.Overflowed) {
+    // Cannot happen with a 25 x 80 screen; should it, the next frame draws everything anew.
+    ResizeView(View, View.Rows, View.Columns);
+    Frame.Clear();
+    return;
+  }
+  if (Frame.Length != 0 && !WriteTerminal(Frame.View())) FailTerminal();
+  Frame.Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------
+
+void DiscardKeys() {
+  KeyQueueHead = 0;
+  KeyQueueLength = 0;
+  PendingScanCode = -1;
+}
+
+void Suspend();
+
+void Enqueue(const KeyEvent& event) {
+  switch (event.Kind) {
+    case KeyEventKind::Key:
+    case KeyEventKind::Extended:
+      if (BreakPending || KeyQueueLength == KeyQueueCapacity) return;
+      KeyQueue[(KeyQueueHead + KeyQueueLength++) % KeyQueueCapacity] = event;
+      return;
+    case KeyEventKind::Break:
+      BreakPending = true;
+      DiscardKeys();
+      return;
+    case KeyEventKind::Suspend:
+      Suspend();
+      return;
+    case KeyEventKind::CursorReport:
+      HaveCursorReport = true;
+      ReportedRow = event.First;
+      ReportedColumn = event.Second;
+      return;
+    case KeyEventKind::ModeReport:
+      return;
+  }
+}
+
+void Decode(const uint8_t* bytes, size_t count) {
+  KeyEvent events[1025];
+  const size_t produced = DecodeKeys(Decoder, std::span<const uint8_t>(bytes, count), Now(), events);
+  for (size_t k = 0; k < produced; ++k) Enqueue(events[k]);
+}
+
+void HandleSignals();
+
+// Reads and decodes what the terminal sends, waiting at most `timeout` (negative: until
+// something happens). Signals are acted on here.
+void PumpInput(milliseconds timeout) {
+  const auto deadline = KeyDeadline(Decoder);
+  if (deadline) {
+    const milliseconds untilDeadline = *deadline - Now();
+    if (untilDeadline < milliseconds(0)) {
+      timeout = milliseconds(0);
+    } else if (timeout < milliseconds(0) || untilDeadline < timeout) {
+      timeout = untilDeadline + milliseconds(1);
+    }
+  }
+  uint8_t bytes[1024];
+  size_t count = 0;
+  // A full queue is not read further: the terminal keeps the rest.
+  const size_t room = KeyQueueCapacity - KeyQueueLength;
+  const size_t capacity = room < sizeof bytes ? room : sizeof bytes;
+  if (capacity == 0) return;
+  switch (ReadTerminal(bytes, capacity, timeout, count)) {
+    case ReadResult::Bytes:
+      Decode(bytes, count);
+      break;
+    case ReadResult::Timeout:
+      Decode(bytes, 0);
+      break;
+    case ReadResult::Signal:
+      HandleSignals();
+      break;
+    case ReadResult::Closed:
+      // End of input or a hung-up terminal: nobody can press a key any more.
+      FailTerminal();
+  }
+}
+
+void AskCursorPosition(int& row, int& column) {
+  HaveCursorReport = false;
+  if (!WriteTerminal("\x1b[6n")) FailTerminal();
+  const milliseconds deadline = Now() + CursorReportWait;
+  while (!HaveCursorReport && Now() < deadline) PumpInput(deadline - Now());
+  const TerminalSize size = ReadTerminalSize();
+  if (HaveCursorReport && ReportedRow >= 1 && ReportedColumn >= 1) {
+    row = ReportedRow <= size.Rows ? ReportedRow : size.Rows;
+    column = ReportedColumn;
+  } else {
+    // No answer: the prompt most often stands on the bottom row.
+    row = size.Rows;
+    column = 1;
+  }
+}
+
+void Suspend() {
+  Flush();
+  LeaveTerminal();
+  StopProcess();
+  RetakeTerminal();
+  const TerminalSize size = ReadTerminalSize();
+  ResizeView(View, size.Rows, size.Columns);
+  int row = size.Rows;
+  int column = 1;
+  if (View.Mode == ViewMode::Inline) AskCursorPosition(row, column);
+  RegainView(View, Screen, row, column);
+  Flush();
+}
+
+void HandleSignals() {
+  const unsigned signals = TakeSignals();
+  if (signals & SignalTerminate) EndBySignal();
+  if (signals & SignalInterrupt) {
+    BreakPending = true;
+    DiscardKeys();
+  }
+  if (signals & SignalSuspend) {
+    Suspend();
+  } else if (signals & SignalContinue) {
+    // Continued after a stop the program did not see coming: take the terminal back.
+    RetakeTerminal();
+    const TerminalSize size = ReadTerminalSize();
+    ResizeView(View, size.Rows, size.Columns);
+    RegainView(View, Screen, size.Rows, 1);
+    Flush();
+  }
+  if (signals & SignalResize) {
+    const TerminalSize size = ReadTerminalSize();
+    ResizeView(View, size.Rows, size.Columns);
+    Flush();
+  }
+}
+
+// Ctrl-Break: pending keys are gone, "^C" and a line break are written, status 255.
+void CheckBreak() {
+  if (Interactive) HandleSignals();
+  if (!BreakPending) return;
+  BreakPending = false;
+  DiscardKeys();
+  Screen.WriteText("^C\r\n");
+  EndProgram(255);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Without a terminal: plain text on standard output
+// ---------------------------------------------------------------------------------------------
+
+bool PlainOutputFailed = false;
+
+void WritePlain(std::string_view text) {
+  for (char c : text) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code == 10) {
+      Frame.Append('\n');
+    } else if (code != 7 && code != 8 && code != 13) {
+      char bytes[3];
+      Frame.Append(std::string_view(bytes, static_cast<size_t>(EncodeUtf8(Cp437ToUnicode(code), bytes))));
+    }
+  }
+  if (Frame.Length > ByteBuffer::Capacity / 2) {
+    PlainOutputFailed = PlainOutputFailed || !WriteTerminal(Frame.View());
+    Frame.Clear();
+  }
+}
+
+bool IsUtf8Locale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == 0) continue;
+    for (const char* p = value; *p; ++p) {
+      if ((p[0] == 'U' || p[0] == 'u') && (p[1] == 'T' || p[1] == 't') && (p[2] == 'F' || p[2] == 'f')) {
+        return p[3] == '8' || (p[3] == '-' && p[4] == '8');
+      }
+    }
+    return false;
+  }
+  return false;
+}
+
+TerminalTraits ReadTraits() {
+  TerminalTraits traits;
+  traits.Utf8 = IsUtf8Locale();
+  const char* colourTerm = std::getenv("COLORTERM");
+  if (colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
+    traits.Colours = ColourDepth::TrueColour;
+  }
+  const char* term = std::getenv("TERM");
+  traits.BoldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
+  return traits;
+}
+
+void KeepFirstArgument(int argc, char** argv) {
+  // The command tail as the PC saw it: the arguments joined by single spaces.
+  bool inRun = false;
+  for (int k = 1; k < argc; ++k) {
+    for (const char* p = argv[k];; ++p) {
+      const auto code = static_cast<uint8_t>(*p == 0 ? ' ' : *p);
+      if (code > 32) {
+        if (FirstArgumentLength < sizeof FirstArgumentText) FirstArgumentText[FirstArgumentLength++] = static_cast<char>(code);
+        inRun = true;
+      } else if (inRun) {
+        return;
+      }
+      if (*p == 0) break;
+    }
+  }
+}
+
+}  // namespace
+
+void SetUpConsole(int argc, char** argv) {
+  KeepFirstArgument(argc, argv);
+  Interactive = HaveTerminal() && TakeTerminal();
+  if (!Interactive) {
+    Screen.Reset(1, 1, 0x07);
+    return;
+  }
+  Traits = ReadTraits();
+  SizeAtStart = ReadTerminalSize();
+  int row = SizeAtStart.Rows;
+  int column = 1;
+  AskCursorPosition(row, column);
+  // The PC's text attribute at the cursor: the DOS prompt's light grey on black.
+  Screen.Reset(column, row, 0x07);
+  BeginInlineView(View, Screen, SizeAtStart.Rows, SizeAtStart.Columns, row, column);
+}
+
+bool ConsoleHasTerminal() { return Interactive; }
+
+void SetForeground(int colour) { Screen.SetForeground(colour); }
+void SetBackground(int colour) { Screen.SetBackground(colour); }
+void MoveCursor(int column, int row) { Screen.MoveCursor(column, row); }
+void ClearScreen() { Screen.ClearScreen(); }
+
+void WriteText(std::string_view text) {
+  CheckBreak();
+  Screen.DirectOutput = DirectOutput;
+  Screen.WriteText(text);
+  if (!Interactive) WritePlain(text);
+}
+
+void WriteText(long number) {
+  char digits[24];
+  WriteText(FormatDecimal(number, digits));
+}
+
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  WriteText("\r\n");
+}
+
+void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
+  Screen.PutCell(row, column, character, attribute);
+}
+
+void PauseMs(int milliseconds) {
+  if (!Interactive) {
+    usleep(static_cast<useconds_t>(milliseconds > 0 ? milliseconds : 0) * 1000U);
+    return;
+  }
+  Flush();
+  const auto deadline = Now() + std::chrono::milliseconds(milliseconds);
+  // Keys pressed meanwhile are read (a Ctrl-C among them is noticed) and kept for WaitKey.
+  while (Now() < deadline) PumpInput(deadline - Now());
+}
+
+uint8_t WaitKey() {
+  if (PendingScanCode >= 0) {
+    const auto scanCode = static_cast<uint8_t>(PendingScanCode);
+    PendingScanCode = -1;
+    return scanCode;
+  }
+  if (!Interactive) {
+    uint8_t byte = 0;
+    if (read(STDIN_FILENO, &byte, 1) != 1) EndProgram(TerminalFailureStatus);
+    return byte == 0 ? 0x20 : byte;
+  }
+  for (;;) {
+    CheckBreak();
+    if (KeyQueueLength != 0) {
+      const KeyEvent event = KeyQueue[KeyQueueHead];
+      KeyQueueHead = (KeyQueueHead + 1) % KeyQueueCapacity;
+      --KeyQueueLength;
+      if (event.Kind == KeyEventKind::Extended) {
+        PendingScanCode = event.Code;
+        return 0;
+      }
+      return event.Code;
+    }
+    // Draw only when about to wait: keys that are already there are taken without a frame.
+    PumpInput(std::chrono::milliseconds(0));
+    if (KeyQueueLength != 0 || BreakPending) continue;
+    Flush();
+    PumpInput(std::chrono::milliseconds(-1));
+  }
+}
+
+std::string_view FirstArgument() { return {FirstArgumentText, FirstArgumentLength}; }
+
+void EndProgram(int status) {
+  if (!Interactive) {
+    const bool written = Frame.Length == 0 || WriteTerminal(Frame.View());
+    Frame.Clear();
+    std::exit(status == 0 && (PlainOutputFailed || !written) ? TerminalFailureStatus : status);
+  }
+  Flush();
+  LeaveTerminal();
+  std::exit(status);
+}

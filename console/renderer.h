@@ -1,0 +1,77 @@
+// Draws the emulated screen onto a real terminal: from the model and what the terminal is
+// believed to show, it builds the bytes that make the terminal show the model.
+//
+// Pure: it fills a buffer and never writes it. Only cells that look different are sent; rows
+// that moved by whole lines are moved by the terminal's own scrolling.
+#pragma once
+
+#include <cstdint>
+
+#include "console/byte_buffer.h"
+#include "console/colours.h"
+#include "console/screen_model.h"
+
+struct TerminalTraits {
+  bool Utf8 = true;                           // glyphs as UTF-8; otherwise ASCII stand-ins
+  ColourDepth Colours = ColourDepth::Standard16;
+  bool BoldForBright = false;                 // the Linux console: bright foregrounds through bold
+};
+
+enum class ViewMode : uint8_t {
+  Inline,      // before the first clear: output goes where the shell left its cursor
+  FullScreen,  // the 80 x 25 screen at the terminal's top-left
+  TooSmall,    // a notice saying how large the terminal must be
+};
+
+enum class ShownState : uint8_t {
+  Unknown,        // anything may be there: whatever the model holds must be drawn
+  TerminalBlank,  // blank in the terminal's own colours, as a scrolled-in or erased line is
+  Cell,           // shows exactly Shown[][]
+};
+
+// Everything the renderer believes about the terminal. In the inline mode model row r is
+// terminal row r + RowOffset; in the other modes model rows are terminal rows.
+struct TerminalView {
+  int Rows = 25;
+  int Columns = 80;
+  ViewMode Mode = ViewMode::Inline;
+  int RowOffset = 0;
+  int CursorRow = 1;  // the terminal's cursor, in terminal coordinates
+  int CursorColumn = 1;
+  bool CursorKnown = false;
+  Rendition Sgr;
+  bool SgrIsDefault = false;  // the terminal's own colours are in force
+  int RegionTop = 0;          // the scroll region in force; 0 when it is the whole terminal
+  int RegionBottom = 0;
+  bool NeedsClear = false;    // the next full-screen frame starts by erasing the terminal
+  bool NoticeShown = false;
+  uint32_t ScrollCount = 0;   // the model's counters as last drawn
+  uint32_t ClearCount = 0;
+  uint32_t BellCount = 0;
+  ScreenCell Shown[ScreenRows][ScreenColumns];
+  ShownState State[ScreenRows][ScreenColumns];
+};
+
+// The smallest terminal the screen is shown in: the key bar on row 25 may be out of sight.
+inline constexpr int MinimumRows = 24;
+inline constexpr int MinimumColumns = 80;
+
+// Starts drawing where the terminal's cursor is (cursorRow, cursorColumn: terminal
+// coordinates), with the model's cursor standing there.
+void BeginInlineView(TerminalView& view, const ScreenModel& model, int rows, int columns, int cursorRow,
+                     int cursorColumn);
+
+// Builds the bytes that bring the terminal from what it shows to what the model holds.
+void RenderFrame(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out);
+
+// The terminal changed size: the next frame repaints it whole.
+void ResizeView(TerminalView& view, int rows, int columns);
+
+// The terminal was handed to the shell and back (suspend, continue): what it shows is unknown.
+// Inline output carries on from the cursor's new place.
+void RegainView(TerminalView& view, const ScreenModel& model, int cursorRow, int cursorColumn);
+
+// Before the program ends or hands the terminal back: undoes the scroll region and puts the
+// cursor where the shell's prompt belongs, below everything on the screen, so nothing is
+// overwritten.
+void RenderLeave(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out);

@@ -1,0 +1,58 @@
+// The real terminal under the emulated screen: its modes, its size, its bytes, and the signals
+// that concern it. Everything here is a thin layer over POSIX; the decisions are made above.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct TerminalSize {
+  int Rows;
+  int Columns;
+};
+
+// Signals noticed since the last call of TakeSignals, one bit each.
+enum SignalBit : unsigned {
+  SignalInterrupt = 1u << 0,  // SIGINT from outside: a Ctrl-Break
+  SignalTerminate = 1u << 1,  // SIGTERM, SIGHUP or SIGQUIT
+  SignalSuspend = 1u << 2,    // SIGTSTP from outside
+  SignalContinue = 1u << 3,   // SIGCONT: the shell gave the terminal back
+  SignalResize = 1u << 4,     // SIGWINCH
+};
+
+// Whether standard input and standard output are both terminals.
+bool HaveTerminal();
+
+// Raw mode on standard input at once (keys typed from now on are queued, never echoed), the
+// signal handlers, and autowrap off. False when the terminal could not be set up.
+bool TakeTerminal();
+
+// Puts the modes and the terminal back as they were before TakeTerminal. Safe to call twice.
+void ReleaseTerminal();
+
+// Raw mode and autowrap off again after the terminal was handed back to the shell.
+void RetakeTerminal();
+
+TerminalSize ReadTerminalSize();
+
+// Writes all of `bytes` to the terminal. False when the terminal failed (gone, EIO, EPIPE,
+// ENOSPC) or a signal asked the program to end while the write was stuck.
+bool WriteTerminal(std::string_view bytes);
+
+enum class ReadResult { Bytes, Timeout, Signal, Closed };
+
+// Waits until the terminal has bytes, a signal arrives or `timeout` passes (negative: no
+// limit), then reads what is there without blocking. `count` is set to the bytes read.
+ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count);
+
+unsigned TakeSignals();
+
+// The signal that asked the program to end (SIGTERM, SIGHUP or SIGQUIT), for re-raising it.
+int TerminatingSignal();
+
+// Stops the process as Ctrl-Z does in a shell; returns once it is continued.
+void StopProcess();
+
+// Ends the process by `signal` with its default action, as if it had not been caught.
+[[noreturn]] void DieBySignal(int signal);
