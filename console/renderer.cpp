@@ -418,10 +418,16 @@ void ApplyScroll(const ScrollPlan& plan, TerminalView& view, const ScreenModel& 
     view.CursorKnown = true;
   }
   const int shift = plan.Shift > 0 ? plan.Shift : -plan.Shift;
-  // Scrolled-in lines take the current background: pick that of the rows about to be drawn
-  // there, so their blanks need no drawing.
   const int firstNewRow = plan.Shift > 0 ? plan.Bottom - shift + 1 : plan.Top;
-  ApplyRendition(view, traits, out, model.Cells[firstNewRow][0].Attribute, true);
+  // Scrolled-in lines take the current background across the whole terminal. Where the
+  // terminal is 80 columns wide, that of the rows about to be drawn there is picked, so their
+  // blanks need no drawing; a wider terminal keeps its own colours past column 80.
+  const bool exactWidth = view.Columns == ScreenColumns;
+  if (exactWidth) {
+    ApplyRendition(view, traits, out, model.Cells[firstNewRow][0].Attribute, true);
+  } else {
+    ResetRendition(view, out);
+  }
   if (plan.Shift > 0) {
     MoveTo(view, out, plan.Bottom + 1, 1);
     for (int k = 0; k < shift; ++k) out.Append('\n');
@@ -442,7 +448,7 @@ void ApplyScroll(const ScrollPlan& plan, TerminalView& view, const ScreenModel& 
     const int row = firstNewRow + k;
     for (int column = 0; column < ScreenColumns; ++column) {
       view.Shown[row][column] = {' ', blank};
-      view.State[row][column] = ShownState::Cell;
+      view.State[row][column] = exactWidth ? ShownState::Cell : ShownState::TerminalBlank;
     }
   }
 }
@@ -662,12 +668,12 @@ void RenderFrame(const ScreenModel& model, TerminalView& view, const TerminalTra
   }
   if (view.Mode == ViewMode::Inline && model.ClearCount != view.ClearCount) EnterFullScreen(view, out);
   view.ClearCount = model.ClearCount;
-  view.ScrollCount = model.ScrollCount;  // full-screen scrolling is found by comparing rows
-
   if (view.Mode == ViewMode::Inline) {
     RenderInline(model, view, traits, out);
     return;
   }
+  // Full-screen scrolling is found by comparing rows instead.
+  view.ScrollCount = model.ScrollCount;
   if (!FitsScreen(view)) {
     if (view.Mode != ViewMode::TooSmall || !view.NoticeShown) {
       view.Mode = ViewMode::TooSmall;
