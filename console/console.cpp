@@ -24,6 +24,8 @@ constexpr int TerminalFailureStatus = 1;
 constexpr milliseconds CursorReportWait{1000};
 
 bool Interactive = false;
+// Until SetUpConsole runs (in unit tests) text output only changes the model.
+bool SetUp = false;
 TerminalView View;
 TerminalTraits Traits;
 ByteBuffer Frame;
@@ -333,6 +335,7 @@ void KeepFirstArgument(int argc, char** argv) {
 
 void SetUpConsole(int argc, char** argv) {
   KeepFirstArgument(argc, argv);
+  SetUp = true;
   Interactive = HaveTerminal() && TakeTerminal();
   if (!Interactive) {
     Screen.Reset(1, 1, 0x07);
@@ -359,7 +362,7 @@ void WriteText(std::string_view text) {
   CheckBreak();
   Screen.DirectOutput = DirectOutput;
   Screen.WriteText(text);
-  if (!Interactive) WritePlain(text);
+  if (SetUp && !Interactive) WritePlain(text);
 }
 
 void WriteText(long number) {
