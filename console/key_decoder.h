@@ -23,11 +23,15 @@ enum class KeyEventKind : uint8_t {
   ModeReport,    // reply to a DEC private mode query: First is the mode, Second its state
 };
 
+// Code is 0 for every kind but Key and Extended; First and Second are 0 for every kind but the
+// two reports.
 struct KeyEvent {
   KeyEventKind Kind;
   uint8_t Code;
   uint16_t First;
   uint16_t Second;
+
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
 // The decoder's memory between calls: an unfinished sequence and when it began. Fixed size, so a
@@ -40,13 +44,19 @@ struct KeyDecoder {
   bool PendingOverflow = false;  // a sequence longer than Pending: still consumed whole, never decoded
   uint32_t Utf8Value = 0;
   uint8_t Utf8Remaining = 0;
+  // The range the next continuation byte must fall in: narrower than 0x80..0xBF right after some
+  // lead bytes, so that overlong forms, surrogates and values past U+10FFFF are refused.
+  uint8_t Utf8Lower = 0x80;
+  uint8_t Utf8Upper = 0xBF;
+  bool Utf8AfterEscape = false;  // Alt plus a non-ASCII character: consumed whole, yields nothing
 };
 
 // Decodes `bytes`, which arrived at `now` (any monotonic clock, in milliseconds). First, an
-// unfinished sequence older than EscapeTimeout is resolved (a lone Esc becomes the Esc key, any
-// other unfinished sequence is dropped); then the bytes are decoded. Writes at most
-// bytes.size() + 1 events into `out` (which must have that much room) and returns how many.
-// Calling it with no bytes only resolves a timed-out sequence.
+// unfinished sequence that began EscapeTimeout or more before `now` is resolved (a lone Esc
+// becomes the Esc key, a cut-off UTF-8 character a '?', any other unfinished sequence is
+// dropped); then the bytes are decoded. Writes at most bytes.size() + 1 events into `out`
+// (which must have that much room) and returns how many. Calling it with no bytes only
+// resolves a timed-out sequence.
 size_t DecodeKeys(KeyDecoder& decoder, std::span<const uint8_t> bytes, std::chrono::milliseconds now,
                   std::span<KeyEvent> out);
 

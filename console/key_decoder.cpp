@@ -1,0 +1,447 @@
+#include "console/key_decoder.h"
+
+#include "console/cp437.h"
+
+// Terminals name the same key in many ways (CSI or SS3, with or without a modifier parameter,
+// the Linux console's own F1-F5, rxvt's modifier finals). A finished sequence is first reduced to
+// the one key it names, a TerminalKey, and only then looked up in the table of PC scan codes, so
+// each spelling is handled in one place and each scan code is written once.
+
+namespace {
+
+using State = KeyDecoder::State;
+
+constexpr uint8_t EscapeByte = 0x1B;
+constexpr uint8_t CancelByte = 0x18;      // CAN
+constexpr uint8_t SubstituteByte = 0x1A;  // SUB, also Ctrl-Z outside a sequence
+constexpr uint8_t DeleteByte = 0x7F;
+constexpr uint8_t Replacement = '?';  // what a character with no code page 437 code becomes
+
+enum class TerminalKey : uint8_t {
+  None,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  Insert,
+  Delete,
+  PageUp,
+  PageDown,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+};
+
+// The one table from keys to the scan codes a PC keyboard reports for them.
+constexpr uint8_t PcScanCode(TerminalKey key) {
+  switch (key) {
+    case TerminalKey::Up: return 0x48;
+    case TerminalKey::Down: return 0x50;
+    case TerminalKey::Left: return 0x4B;
+    case TerminalKey::Right: return 0x4D;
+    case TerminalKey::Home: return 0x47;
+    case TerminalKey::End: return 0x4F;
+    case TerminalKey::Insert: return 0x52;
+    case TerminalKey::Delete: return 0x53;
+    case TerminalKey::PageUp: return 0x49;
+    case TerminalKey::PageDown: return 0x51;
+    case TerminalKey::F1: return 0x3B;
+    case TerminalKey::F2: return 0x3C;
+    case TerminalKey::F3: return 0x3D;
+    case TerminalKey::F4: return 0x3E;
+    case TerminalKey::F5: return 0x3F;
+    case TerminalKey::F6: return 0x40;
+    case TerminalKey::F7: return 0x41;
+    case TerminalKey::F8: return 0x42;
+    case TerminalKey::F9: return 0x43;
+    case TerminalKey::F10: return 0x44;
+    case TerminalKey::F11: return 0x85;  // the PC's F11 and F12 came later and sit apart
+    case TerminalKey::F12: return 0x86;
+    case TerminalKey::None: return 0;
+  }
+  return 0;
+}
+
+// A finished CSI or SS3 sequence, split into its parts.
+struct Sequence {
+  static constexpr int MaxParameters = 4;  // more than any key or report here carries
+  bool Valid = true;                       // false when the bytes fit no key or report form
+  uint8_t Marker = 0;                      // the private marker ('?' in a mode report), or 0
+  int ParameterCount = 0;
+  bool Present[MaxParameters] = {};  // an empty parameter (as in "; 5") is absent
+  uint16_t Parameters[MaxParameters] = {};
+  uint8_t Intermediate = 0;  // at most one is understood ('$' in a mode report)
+  uint8_t Final = 0;
+};
+
+Sequence ParseSequence(const KeyDecoder& decoder, uint8_t finalByte) {
+  Sequence sequence;
+  sequence.Final = finalByte;
+  int index = 0;
+  const int length = decoder.PendingLength;
+  if (index < length && decoder.Pending[index] >= 0x3C && decoder.Pending[index] <= 0x3F) {
+    sequence.Marker = decoder.Pending[index++];
+  }
+  bool parameterStarted = false;
+  uint32_t value = 0;
+  auto finishParameter = [&] {
+    if (sequence.ParameterCount == Sequence::MaxParameters) {
+      sequence.Valid = false;
+      return;
+    }
+    sequence.Present[sequence.ParameterCount] = parameterStarted;
+    sequence.Parameters[sequence.ParameterCount] = static_cast<uint16_t>(value);
+    ++sequence.ParameterCount;
+    parameterStarted = false;
+    value = 0;
+  };
+  bool anyParameterByte = false;
+  for (; index < length && decoder.Pending[index] < 0x40 && decoder.Pending[index] >= 0x30; ++index) {
+    const uint8_t byte = decoder.Pending[index];
+    anyParameterByte = true;
+    if (byte >= '0' && byte <= '9') {
+      value = value * 10 + (byte - '0');
+      if (value > 0xFFFF) sequence.Valid = false;
+      if (!sequence.Valid) value = 0;  // keeps the arithmetic bounded; the sequence is refused anyway
+      parameterStarted = true;
+    } else if (byte == ';') {
+      finishParameter();
+    } else {
+      sequence.Valid = false;  // sub-parameters (':') and stray markers are not understood
+    }
+  }
+  if (anyParameterByte) finishParameter();
+  if (index < length) sequence.Intermediate = decoder.Pending[index++];
+  if (index < length) sequence.Valid = false;  // a second intermediate, or parameters after one
+  if (sequence.Intermediate != 0 && (sequence.Intermediate < 0x20 || sequence.Intermediate > 0x2F)) {
+    sequence.Valid = false;
+  }
+  return sequence;
+}
+
+// xterm and VT220 number the editing keypad and the F-keys: "ESC [ 5 ~" is PgUp.
+TerminalKey KeyFromNumber(uint16_t number) {
+  switch (number) {
+    case 1: return TerminalKey::Home;  // the VT220's Find, where xterm-likes put Home
+    case 2: return TerminalKey::Insert;
+    case 3: return TerminalKey::Delete;
+    case 4: return TerminalKey::End;  // the VT220's Select
+    case 5: return TerminalKey::PageUp;
+    case 6: return TerminalKey::PageDown;
+    case 7: return TerminalKey::Home;  // rxvt
+    case 8: return TerminalKey::End;   // rxvt
+    case 11: return TerminalKey::F1;
+    case 12: return TerminalKey::F2;
+    case 13: return TerminalKey::F3;
+    case 14: return TerminalKey::F4;
+    case 15: return TerminalKey::F5;
+    case 17: return TerminalKey::F6;
+    case 18: return TerminalKey::F7;
+    case 19: return TerminalKey::F8;
+    case 20: return TerminalKey::F9;
+    case 21: return TerminalKey::F10;
+    case 23: return TerminalKey::F11;
+    case 24: return TerminalKey::F12;
+    default: return TerminalKey::None;
+  }
+}
+
+// Cursor keys, Home, End and F1-F4 are named by their final byte, after CSI or SS3. rxvt sends
+// the arrows' final in lower case when Shift or Ctrl is held.
+TerminalKey KeyFromLetter(uint8_t finalByte) {
+  switch (finalByte) {
+    case 'A': case 'a': return TerminalKey::Up;
+    case 'B': case 'b': return TerminalKey::Down;
+    case 'C': case 'c': return TerminalKey::Right;
+    case 'D': case 'd': return TerminalKey::Left;
+    case 'H': return TerminalKey::Home;
+    case 'F': return TerminalKey::End;
+    case 'P': return TerminalKey::F1;
+    case 'Q': return TerminalKey::F2;
+    case 'R': return TerminalKey::F3;
+    case 'S': return TerminalKey::F4;
+    default: return TerminalKey::None;
+  }
+}
+
+// The Linux console's "ESC [ [ A" to "ESC [ [ E".
+TerminalKey KeyFromLinuxConsoleLetter(uint8_t finalByte) {
+  switch (finalByte) {
+    case 'A': return TerminalKey::F1;
+    case 'B': return TerminalKey::F2;
+    case 'C': return TerminalKey::F3;
+    case 'D': return TerminalKey::F4;
+    case 'E': return TerminalKey::F5;
+    default: return TerminalKey::None;
+  }
+}
+
+// The modifier is dropped here: Shift+PgUp is PgUp. A numbered key is "n ~" or "n ; modifier ~"
+// (rxvt ends Shift, Ctrl and Ctrl+Shift forms with '$', '^' and '@' instead of '~'). A lettered
+// key has no parameters, or only the modifier (old xterms: "ESC O 5 A"), or "1 ; modifier".
+TerminalKey NormaliseKey(State introducer, const Sequence& sequence) {
+  if (!sequence.Valid || sequence.Marker != 0 || sequence.Intermediate != 0) return TerminalKey::None;
+  if (introducer == State::CsiBracket) {
+    return sequence.ParameterCount == 0 ? KeyFromLinuxConsoleLetter(sequence.Final) : TerminalKey::None;
+  }
+  const bool numbered = sequence.Final == '~' || sequence.Final == '$' || sequence.Final == '^' ||
+                        sequence.Final == '@';
+  if (numbered) {
+    if (introducer != State::Csi || sequence.ParameterCount < 1 || sequence.ParameterCount > 2 ||
+        !sequence.Present[0]) {
+      return TerminalKey::None;
+    }
+    return KeyFromNumber(sequence.Parameters[0]);
+  }
+  switch (sequence.ParameterCount) {
+    case 0:
+    case 1: return KeyFromLetter(sequence.Final);
+    case 2:
+      if (sequence.Present[0] && sequence.Parameters[0] != 1) return TerminalKey::None;
+      return KeyFromLetter(sequence.Final);
+    default: return TerminalKey::None;
+  }
+}
+
+bool IsCursorReport(const Sequence& sequence) {
+  return sequence.Valid && sequence.Final == 'R' && sequence.Marker == 0 && sequence.Intermediate == 0 &&
+         sequence.ParameterCount == 2 && sequence.Present[0] && sequence.Present[1];
+}
+
+bool IsModeReport(const Sequence& sequence) {
+  return sequence.Valid && sequence.Final == 'y' && sequence.Marker == '?' && sequence.Intermediate == '$' &&
+         sequence.ParameterCount == 2 && sequence.Present[0] && sequence.Present[1];
+}
+
+// Never overruns `out`, even for a caller that gave less room than DecodeKeys promises to need.
+struct EventWriter {
+  std::span<KeyEvent> Out;
+  size_t Count = 0;
+
+  void Push(KeyEvent event) {
+    if (Count < Out.size()) Out[Count++] = event;
+  }
+  void Key(uint8_t code) { Push({KeyEventKind::Key, code, 0, 0}); }
+};
+
+void Reset(KeyDecoder& decoder) {
+  decoder.Mode = State::Ground;
+  decoder.PendingLength = 0;
+  decoder.PendingOverflow = false;
+  decoder.Utf8Value = 0;
+  decoder.Utf8Remaining = 0;
+  decoder.Utf8Lower = 0x80;
+  decoder.Utf8Upper = 0xBF;
+  decoder.Utf8AfterEscape = false;
+}
+
+bool IsPrivateSequence(const KeyDecoder& decoder) {
+  return decoder.PendingLength > 0 && decoder.Pending[0] >= 0x3C && decoder.Pending[0] <= 0x3F;
+}
+
+void Append(KeyDecoder& decoder, uint8_t byte) {
+  if (decoder.PendingLength >= sizeof decoder.Pending) {
+    decoder.PendingOverflow = true;
+    return;
+  }
+  decoder.Pending[decoder.PendingLength++] = byte;
+}
+
+void FinishSequence(KeyDecoder& decoder, uint8_t finalByte, EventWriter& writer) {
+  const State introducer = decoder.Mode;
+  const bool overflowed = decoder.PendingOverflow;
+  const Sequence sequence = ParseSequence(decoder, finalByte);
+  Reset(decoder);
+  if (overflowed) return;
+  if (introducer == State::Csi && IsCursorReport(sequence)) {
+    writer.Push({KeyEventKind::CursorReport, 0, sequence.Parameters[0], sequence.Parameters[1]});
+    return;
+  }
+  if (introducer == State::Csi && IsModeReport(sequence)) {
+    writer.Push({KeyEventKind::ModeReport, 0, sequence.Parameters[0], sequence.Parameters[1]});
+    return;
+  }
+  const TerminalKey key = NormaliseKey(introducer, sequence);
+  if (key != TerminalKey::None) writer.Push({KeyEventKind::Extended, PcScanCode(key), 0, 0});
+}
+
+// Sets up the wait for the continuation bytes of a UTF-8 character, following the well-formed
+// byte ranges of Unicode's table 3-7. Returns false for a byte that cannot start one.
+bool BeginUtf8(KeyDecoder& decoder, uint8_t lead) {
+  uint8_t remaining = 0;
+  uint8_t lower = 0x80;
+  uint8_t upper = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    remaining = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    remaining = 2;
+    if (lead == 0xE0) lower = 0xA0;  // shorter forms are overlong
+    if (lead == 0xED) upper = 0x9F;  // higher ones are surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    remaining = 3;
+    if (lead == 0xF0) lower = 0x90;
+    if (lead == 0xF4) upper = 0x8F;  // past U+10FFFF
+  } else {
+    return false;
+  }
+  decoder.Mode = State::Utf8;
+  decoder.Utf8Value = lead & (0x3F >> remaining);
+  decoder.Utf8Remaining = remaining;
+  decoder.Utf8Lower = lower;
+  decoder.Utf8Upper = upper;
+  return true;
+}
+
+KeyEvent GroundEvent(uint8_t byte) {
+  switch (byte) {
+    case 0x00: return {KeyEventKind::Extended, 0x03, 0, 0};  // Ctrl-Space, the PC's Ctrl-2
+    case 0x03: return {KeyEventKind::Break, 0, 0, 0};
+    case SubstituteByte: return {KeyEventKind::Suspend, 0, 0, 0};
+    case DeleteByte: return {KeyEventKind::Key, 8, 0, 0};  // the terminal's Backspace
+    default: return {KeyEventKind::Key, byte, 0, 0};
+  }
+}
+
+void DecodeGroundByte(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now, EventWriter& writer) {
+  if (byte == EscapeByte) {
+    decoder.Mode = State::Escape;
+    decoder.PendingSince = now;
+    return;
+  }
+  if (byte >= 0x80) {
+    if (BeginUtf8(decoder, byte)) {
+      decoder.PendingSince = now;
+    } else {
+      writer.Key(Replacement);
+    }
+    return;
+  }
+  writer.Push(GroundEvent(byte));
+}
+
+// Any C0 control but CAN and SUB ends a sequence and then counts as itself, so a Ctrl-C typed
+// into a broken sequence still breaks. CAN and SUB are the terminal's own "cancel this sequence".
+void AbortSequence(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now, EventWriter& writer) {
+  Reset(decoder);
+  if (byte != CancelByte && byte != SubstituteByte) DecodeGroundByte(decoder, byte, now, writer);
+}
+
+void DecodeAfterEscape(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now, EventWriter& writer) {
+  if (byte == '[') {
+    decoder.Mode = State::Csi;
+  } else if (byte == 'O') {
+    decoder.Mode = State::Ss3;
+  } else if (byte == EscapeByte) {
+    writer.Key(EscapeByte);  // the first Esc stood alone; the second may start a sequence
+    decoder.PendingSince = now;
+  } else if (byte < 0x20) {
+    AbortSequence(decoder, byte, now, writer);
+  } else if (byte < 0x80) {
+    Reset(decoder);  // Alt plus an ASCII key (DEL included: Alt+Backspace)
+  } else {
+    Reset(decoder);
+    if (BeginUtf8(decoder, byte)) {
+      decoder.Utf8AfterEscape = true;  // PendingSince stays the Esc's: it is one sequence
+    } else {
+      writer.Key(Replacement);
+    }
+  }
+}
+
+void DecodeInSequence(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now, EventWriter& writer) {
+  if (byte < 0x20 || byte >= 0x80) {
+    AbortSequence(decoder, byte, now, writer);
+    return;
+  }
+  if (byte == DeleteByte) return;  // ignored inside a sequence, as a VT terminal's parser does
+  if (decoder.Mode == State::Csi && decoder.PendingLength == 0 && byte == '[') {
+    decoder.Mode = State::CsiBracket;
+    return;
+  }
+  // rxvt ends Shift+PgUp and its kin with '$', which elsewhere is an intermediate byte (as in a
+  // mode report, which is always private, "ESC [ ?").
+  const bool rxvtFinal = byte == '$' && decoder.Mode == State::Csi && !IsPrivateSequence(decoder);
+  if (byte >= 0x40 || rxvtFinal) {
+    FinishSequence(decoder, byte, writer);
+  } else {
+    Append(decoder, byte);
+  }
+}
+
+void DecodeInUtf8(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now, EventWriter& writer) {
+  const bool afterEscape = decoder.Utf8AfterEscape;
+  if (byte < decoder.Utf8Lower || byte > decoder.Utf8Upper) {
+    // A cut-off character is one '?'; the byte that cut it off is decoded afresh.
+    Reset(decoder);
+    if (!afterEscape) writer.Key(Replacement);
+    DecodeGroundByte(decoder, byte, now, writer);
+    return;
+  }
+  decoder.Utf8Value = (decoder.Utf8Value << 6) | (byte & 0x3Fu);
+  decoder.Utf8Lower = 0x80;
+  decoder.Utf8Upper = 0xBF;
+  if (--decoder.Utf8Remaining > 0) return;
+  const int code = Cp437FromUnicode(static_cast<char32_t>(decoder.Utf8Value));
+  Reset(decoder);
+  // A typed character whose glyph sits on a control code (← is 27, ♥ is 3) must not act as
+  // that control key: the PC keyboard could not type it either.
+  const bool printable = code >= 0x20 && code != 0x7F;
+  if (!afterEscape) writer.Key(printable ? static_cast<uint8_t>(code) : Replacement);
+}
+
+void DecodeByte(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now, EventWriter& writer) {
+  switch (decoder.Mode) {
+    case State::Ground: DecodeGroundByte(decoder, byte, now, writer); return;
+    case State::Escape: DecodeAfterEscape(decoder, byte, now, writer); return;
+    case State::Csi:
+    case State::CsiBracket:
+    case State::Ss3: DecodeInSequence(decoder, byte, now, writer); return;
+    case State::Utf8: DecodeInUtf8(decoder, byte, now, writer); return;
+  }
+  Reset(decoder);  // a corrupted state: start over rather than guess
+  DecodeGroundByte(decoder, byte, now, writer);
+}
+
+// Compared without signed overflow, whatever times the caller passes.
+bool HasTimedOut(const KeyDecoder& decoder, std::chrono::milliseconds now) {
+  const auto since = decoder.PendingSince.count();
+  if (now.count() < since) return false;
+  const uint64_t elapsed = static_cast<uint64_t>(now.count()) - static_cast<uint64_t>(since);
+  return elapsed >= static_cast<uint64_t>(EscapeTimeout.count());
+}
+
+void ResolveTimeout(KeyDecoder& decoder, EventWriter& writer) {
+  if (decoder.Mode == State::Escape) writer.Key(EscapeByte);
+  if (decoder.Mode == State::Utf8 && !decoder.Utf8AfterEscape) writer.Key(Replacement);
+  Reset(decoder);
+}
+
+}  // namespace
+
+size_t DecodeKeys(KeyDecoder& decoder, std::span<const uint8_t> bytes, std::chrono::milliseconds now,
+                  std::span<KeyEvent> out) {
+  EventWriter writer{out};
+  if (decoder.PendingLength > sizeof decoder.Pending) Reset(decoder);  // never trust a corrupted length
+  if (decoder.Mode != State::Ground && HasTimedOut(decoder, now)) ResolveTimeout(decoder, writer);
+  for (const uint8_t byte : bytes) DecodeByte(decoder, byte, now, writer);
+  return writer.Count;
+}
+
+std::optional<std::chrono::milliseconds> KeyDeadline(const KeyDecoder& decoder) {
+  if (decoder.Mode == State::Ground) return std::nullopt;
+  const auto since = decoder.PendingSince.count();
+  const auto latest = std::chrono::milliseconds::max().count() - EscapeTimeout.count();
+  return std::chrono::milliseconds{since > latest ? std::chrono::milliseconds::max().count()
+                                                  : since + EscapeTimeout.count()};
+}

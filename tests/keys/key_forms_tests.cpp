@@ -1,0 +1,91 @@
+// Every spelling of every known key, whole, split and back to back; and the two replies the
+// console asks the terminal for.
+#include <string>
+
+#include "key_forms.h"
+#include "key_test_support.h"
+
+namespace {
+
+std::string Describe(const KeyForm& form) {
+  std::string text = std::string(form.Terminal) + ": ESC";
+  for (const char byte : form.Bytes.substr(1)) text += std::string(" ") + byte;
+  return text;
+}
+
+TEST(KeyForms, EachFormInOneReadIsItsScanCodeAtOnce) {
+  for (const KeyForm& form : KeyForms) {
+    KeyDecoder decoder;
+    EXPECT_EQ(Feed(decoder, form.Bytes, 500ms), Events{Extended(form.ScanCode)}) << Describe(form);
+    EXPECT_FALSE(KeyDeadline(decoder).has_value()) << Describe(form) << " left something pending";
+  }
+}
+
+TEST(KeyForms, EachFormSplitInTwoAtAnyPointWithinTheTimeoutDecodes) {
+  for (const KeyForm& form : KeyForms) {
+    for (size_t split = 1; split < form.Bytes.size(); ++split) {
+      KeyDecoder decoder;
+      Events events = Feed(decoder, form.Bytes.substr(0, split), 500ms);
+      EXPECT_TRUE(events.empty()) << Describe(form) << " split after " << split;
+      Append(events, Feed(decoder, form.Bytes.substr(split), 500ms + EscapeTimeout - 1ms));
+      EXPECT_EQ(events, Events{Extended(form.ScanCode)}) << Describe(form) << " split after " << split;
+    }
+  }
+}
+
+TEST(KeyForms, EachFormOneByteAMillisecondApartDecodes) {
+  for (const KeyForm& form : KeyForms) {
+    ASSERT_LT(std::chrono::milliseconds(form.Bytes.size()), EscapeTimeout) << Describe(form);
+    KeyDecoder decoder;
+    Events events;
+    auto now = 500ms;
+    for (const char byte : form.Bytes) Append(events, Feed(decoder, std::string_view(&byte, 1), now++));
+    EXPECT_EQ(events, Events{Extended(form.ScanCode)}) << Describe(form);
+  }
+}
+
+TEST(KeyForms, AllFormsBackToBackInOneReadEachDecode) {
+  std::string stream;
+  Events expected;
+  for (const KeyForm& form : KeyForms) {
+    stream += form.Bytes;
+    expected.push_back(Extended(form.ScanCode));
+  }
+  EXPECT_EQ(DecodeAll(stream), expected);
+}
+
+struct ReportCase {
+  const char* Name;
+  std::string_view Bytes;
+  KeyEvent Expected;
+};
+
+TEST(KeyForms, RepliesToTheConsolesQueriesAreReports) {
+  const ReportCase cases[] = {
+      {"cursor at the top left", "\033[1;1R", CursorReport(1, 1)},
+      {"cursor at row 25, column 80", "\033[25;80R", CursorReport(25, 80)},
+      {"rows and columns are not swapped", "\033[12;40R", CursorReport(12, 40)},
+      {"largest number that fits", "\033[65535;3R", CursorReport(65535, 3)},
+      {"leading zeros", "\033[007;010R", CursorReport(7, 10)},
+      {"xterm Shift+F3 is taken as a report", "\033[1;2R", CursorReport(1, 2)},
+      {"synchronised output supported, reset", "\033[?2026;2$y", ModeReport(2026, 2)},
+      {"mode not recognised", "\033[?1049;0$y", ModeReport(1049, 0)},
+      {"mode permanently set", "\033[?7;3$y", ModeReport(7, 3)},
+  };
+  for (const ReportCase& c : cases) {
+    EXPECT_EQ(DecodeAll(c.Bytes), Events{c.Expected}) << c.Name;
+    // A reply may reach us in pieces, like any other sequence.
+    KeyDecoder decoder;
+    Events events;
+    auto now = 500ms;
+    for (const char byte : c.Bytes) Append(events, Feed(decoder, std::string_view(&byte, 1), now++));
+    EXPECT_EQ(events, Events{c.Expected}) << c.Name << ", one byte a read";
+  }
+}
+
+TEST(KeyForms, ReportsBetweenKeysKeepEveryKey) {
+  EXPECT_EQ(DecodeAll("a\033[3;9R\033[5~\033[?2026;1$yb\033[B"),
+            (Events{Key('a'), CursorReport(3, 9), Extended(0x49), ModeReport(2026, 1), Key('b'), Extended(0x50)}));
+}
+
+}  // namespace
