@@ -19,6 +19,9 @@ constexpr int OutputFd = STDOUT_FILENO;
 // around it.
 constexpr char RestoreModes[] = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr char TakeModes[] = "\x1b[?7l";
+// After a crash nobody knows what is on the screen: the prompt goes to a fresh line at the
+// bottom, below everything.
+constexpr char CrashRestore[] = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h\x1b[999;1H\r\n";
 
 termios OriginalModes;
 bool HaveOriginalModes = false;
@@ -58,7 +61,7 @@ void NoteSignal(int signal) {
 void OnFatalSignal(int signal) {
   if (Taken) {
     Taken = 0;
-    [[maybe_unused]] const ssize_t ignored = write(OutputFd, RestoreModes, sizeof RestoreModes - 1);
+    [[maybe_unused]] const ssize_t ignored = write(OutputFd, CrashRestore, sizeof CrashRestore - 1);
     if (HaveOriginalModes) tcsetattr(InputFd, TCSANOW, &OriginalModes);
   }
   raise(signal);

@@ -1,0 +1,264 @@
+// The reader as a user meets it: started in a terminal, read with the keys, left with Esc.
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+using harness::RowIs;
+using harness::TerminalSession;
+
+const std::string TitleBar = Utf8Of(" ISSUE #05      .\xFA(  K    O    V    R    A    L    i    S  )\xFA.       Line: 023 ");
+const std::string KeyBar = Utf8Of(" Folianto v1.00 --- Coded by: Zephrondalix \xB3 Use \x18/\x19/PgUp/PgDn to scroll text. ");
+const std::string Greeting[] = {"Folianto v1.00 --- Coded by: Zephrondalix",
+                                "Copyright (c) 1995 Zephrondalix. All rights reserved.", "",
+                                "This is [KOVRALiS] Issue #5..."};
+
+constexpr const char* Up = "\x1b[A";
+constexpr const char* Down = "\x1b[B";
+constexpr const char* PgUp = "\x1b[5~";
+constexpr const char* PgDn = "\x1b[6~";
+
+std::string Times(const char* key, int count) {
+  std::string keys;
+  for (int k = 0; k < count; ++k) keys += key;
+  return keys;
+}
+
+TEST(Reader, GreetsWhereTheShellLeftTheCursorThenPausesAndOpens) {
+  auto options = Reader();
+  options.Prefill = "$ make\r\nall done\r\n$ folianto\r\n";
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitForText(Greeting[3], Patience)) << session.ScreenDump();
+  const auto greeted = std::chrono::steady_clock::now();
+  EXPECT_TRUE(RowIs(session, 1, "$ make"));
+  EXPECT_TRUE(RowIs(session, 3, "$ folianto"));
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(RowIs(session, 4 + k, Greeting[k]));
+  // Light cyan, the colour set before the greeting.
+  EXPECT_EQ(session.Cell(4, 1).ForegroundIndex, 14);
+  ASSERT_TRUE(WaitForReader(session));
+  const auto elapsed = std::chrono::steady_clock::now() - greeted;
+  EXPECT_GE(elapsed, 1100ms) << "the greeting stays for 1.2 seconds";
+  // The shell's lines went up into the scrollback when the screen was cleared, not lost.
+  const auto scrollback = session.Scrollback();
+  ASSERT_GE(scrollback.size(), 3u);
+  EXPECT_EQ(harness::TrimTrailingSpaces(scrollback[0]), "$ make");
+}
+
+TEST(Reader, KeysPressedDuringThePauseAreKeptAndNotEchoed) {
+  TerminalSession session(Reader());
+  ASSERT_TRUE(session.WaitForText(Greeting[3], Patience));
+  session.Send(std::string(PgDn) + "xyz" + Down);
+  ASSERT_TRUE(WaitForPage(session, 25)) << session.ScreenDump();
+  EXPECT_EQ(session.ScreenDump().find("xyz"), std::string::npos);
+}
+
+TEST(Reader, TheFirstScreen) {
+  TerminalSession session(Reader());
+  ASSERT_TRUE(WaitForPage(session, 1));
+  EXPECT_EQ(session.RowText(1).substr(0, TitleBar.size()), TitleBar);
+  EXPECT_EQ(session.RowText(25).substr(0, KeyBar.size()), KeyBar);
+  for (int column = 1; column <= 79; ++column) {
+    for (int row : {1, 25}) {
+      ASSERT_EQ(session.Cell(row, column).BackgroundIndex, 4) << "blue, row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(session.Cell(1, 5).ForegroundIndex, 14);
+  // Column 80 of the bars keeps the clear's black.
+  EXPECT_EQ(session.Cell(1, 80).BackgroundIndex, 0);
+  EXPECT_EQ(session.Cell(25, 80).BackgroundIndex, 0);
+  for (int row = 2; row <= 24; ++row) {
+    EXPECT_EQ(session.Cell(row, 1).BackgroundIndex, 0);
+  }
+  const auto text = session.Cell(8, 36);  // the issue line's text, in white
+  EXPECT_EQ(text.ForegroundIndex, 15) << text.Text;
+  EXPECT_EQ(session.CursorRow(), 1);
+  EXPECT_EQ(session.CursorColumn(), 79);
+}
+
+TEST(Reader, KeysMoveThePaneWithinItsBounds) {
+  const struct {
+    const char* name;
+    std::string keys;
+    int topLine;
+  } cases[] = {
+      {"up at the top", Up, 1},
+      {"page up at the top", PgUp, 1},
+      {"down", Down, 2},
+      {"down twice, up once", Times(Down, 2) + Up, 2},
+      {"page down", PgDn, 24},
+      {"page down, page up", std::string(PgDn) + PgUp, 1},
+      {"page up from 25 lands on 2", std::string(PgDn) + Down + PgUp, 2},
+      {"page up from 23 lands on 1", Times(Down, 22) + PgUp, 1},
+      {"page up from 47 lands on 24", Times(PgDn, 2) + PgUp, 24},
+      {"twelve pages reach 277", Times(PgDn, 12), 277},
+      {"page down from 277 reaches 300", Times(PgDn, 13), 300},
+      {"page down from 278 reaches 300", Times(PgDn, 12) + Down + PgDn, 300},
+      {"page down stays on the last page", Times(PgDn, 20), 300},
+      {"down stops at 300", Times(PgDn, 13) + Times(Down, 3), 300},
+      {"up from the last page", Times(PgDn, 13) + Up, 299},
+      {"SS3 and modified forms", std::string("\x1bOB\x1b[1;5B\x1b[6;2~"), 26},
+      {"other keys change nothing", std::string(Down) + "q \r\x1bOP\x1b[D\x1b[H\x1b[2~\x1b[15~", 2},
+  };
+  for (const auto& c : cases) {
+    TerminalSession session(Reader());
+    ASSERT_TRUE(WaitForPage(session, 1)) << c.name;
+    session.Send(c.keys);
+    EXPECT_TRUE(WaitForPage(session, c.topLine)) << c.name;
+    // Nothing more is drawn once the keys are handled.
+    EXPECT_TRUE(session.WaitForQuiet(100ms, Patience));
+    EXPECT_TRUE(ShowsPage(session, c.topLine)) << c.name;
+  }
+}
+
+TEST(Reader, TheLastPageEndsWithTheEndMarkerOnRow24) {
+  TerminalSession session(Reader());
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send(Times(PgDn, 14));
+  ASSERT_TRUE(WaitForPage(session, 300));
+  EXPECT_EQ(Counter(session), "322");
+  EXPECT_EQ(session.RowText(24).find("-[END OF FILE]-"), 32u) << session.RowText(24);
+}
+
+TEST(Reader, AShortLineLeavesColumn80AsTheLineBeforeItLeftIt) {
+  // Line 93 is 79 characters long. Put a full line with a glyph in column 80 on its row first,
+  // then scroll line 93 onto that row: the glyph stays.
+  int full = 0;
+  for (int line = 92; line >= 71 && full == 0; --line) {
+    if (Line(line).Length == 80 && Line(line).Text[79] != ' ') full = line;
+  }
+  ASSERT_NE(full, 0) << "no line before line 93 reaches column 80";
+  TerminalSession session(Reader());
+  ASSERT_TRUE(WaitForPage(session, 1));
+  const int topLine = full - 2;  // the full line on row 4
+  session.Send(Times(Down, topLine - 1));
+  ASSERT_TRUE(WaitForPage(session, topLine));
+  const std::string before = session.Cell(4, 80).Text;
+  EXPECT_NE(before, " ");
+  session.Send(Times(Down, 93 - full));
+  ASSERT_TRUE(WaitForPage(session, topLine + 93 - full));
+  EXPECT_EQ(session.Cell(4, 80).Text, before) << session.ScreenDump();
+}
+
+TEST(Reader, EscClosesWithTwoLinesAndStatus0) {
+  TerminalSession session(Reader());
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send(std::string(PgDn) + "\x1b");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+  EXPECT_TRUE(RowIs(session, 1, Greeting[0]));
+  EXPECT_TRUE(RowIs(session, 2, Greeting[1]));
+  for (int row = 3; row <= 25; ++row) EXPECT_TRUE(RowIs(session, row, ""));
+  EXPECT_EQ(session.CursorRow(), 3);
+  EXPECT_EQ(session.CursorColumn(), 1);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+TEST(Reader, CtrlCEndsWithStatus255) {
+  TerminalSession session(Reader());
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send(std::string(Down) + "\x03");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 255);
+  // "^C" went on the title bar, which the prompt's new line may have pushed into the scrollback.
+  std::string everything = session.ScreenDump();
+  for (const auto& line : session.Scrollback()) everything += line;
+  EXPECT_NE(everything.find("^C"), std::string::npos) << everything;
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+const char* const InfoLines[] = {
+    "Folianto Version....... 1.00",
+    "KOVRALiS Issue......... 05",
+    "Coded By............... Zephrondalix",
+    nullptr,  // the compiler, checked apart
+    "Converter Code Size.... 998 bytes",
+    "Self-viewer Code Size.. 1,967 bytes",
+    "Program Memory Usage... Dunno<g>",
+    "",
+    "",
+};
+
+TEST(InfoSwitch, ShowsTheInformationScreenInsteadOfTheReader) {
+  const std::vector<std::string> forms[] = {{"/INFO"}, {"/INFO", "extra", "words"}, {"  /INFO"}, {"", "/INFO"}};
+  for (const auto& arguments : forms) {
+    TerminalSession session(Reader(arguments));
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(ExitCode(*status), 0);
+    for (int k = 0; k < 9; ++k) {
+      if (InfoLines[k] != nullptr) {
+        EXPECT_TRUE(RowIs(session, k + 1, InfoLines[k]));
+      }
+    }
+    EXPECT_EQ(session.RowText(4).substr(0, 24), "Coded In............... ");
+    EXPECT_GT(harness::TrimTrailingSpaces(session.RowText(4)).size(), 26u);
+    const size_t legal[] = {75, 75, 77, 51};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(harness::TrimTrailingSpaces(session.RowText(10 + k)).size(), legal[k]);
+    EXPECT_EQ(session.ScreenDump().find("Issue #5..."), std::string::npos) << "no greeting";
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+    EXPECT_EQ(session.CursorRow(), 14);
+  }
+}
+
+TEST(InfoSwitch, LookAlikesStartTheReader) {
+  for (const char* argument : {"/info", "/Info", "/INF", "/INFOX", "-INFO", "INFO", "x/INFO"}) {
+    TerminalSession session(Reader({argument}));
+    EXPECT_TRUE(session.WaitForText(Greeting[3], Patience)) << argument;
+    EXPECT_TRUE(WaitForPage(session, 1)) << argument;
+    session.Send("\x1b");
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(ExitCode(*status), 0);
+  }
+}
+
+TEST(WithoutTerminal, InfoIsPlainUtf8Text) {
+  auto options = Reader({"/INFO"});
+  options.StdoutNotTerminal = true;
+  TerminalSession session(options);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+  const std::string text = session.StdoutText();
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.rfind("Folianto Version....... 1.00\nKOVRALiS Issue......... 05\n", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
+  EXPECT_EQ(session.TranscriptSize(), 0u) << "nothing reaches the terminal";
+}
+
+TEST(WithoutTerminal, TheReaderSaysWhatItNeedsAndEndsWithStatus1) {
+  for (bool stdinToo : {false, true}) {
+    auto options = Reader();
+    options.StderrToPipe = true;
+    options.StdoutNotTerminal = !stdinToo;
+    options.StdinNotTerminal = stdinToo;
+    TerminalSession session(options);
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(ExitCode(*status), 1);
+    const std::string message = session.StderrText();
+    EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    if (!stdinToo) {
+      EXPECT_EQ(session.StdoutText(), "");
+    }
+    EXPECT_EQ(session.TranscriptSize(), 0u);
+  }
+}
+
+TEST(WithoutTerminal, AFailedWriteOfTheInformationScreenIsAFailure) {
+  const std::string command = std::string("'") + FOLIANTO_BINARY + "' /INFO > /dev/full 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace e2e
