@@ -218,10 +218,8 @@ void AskCursorPosition(int& row, int& column) {
   }
 }
 
-void Suspend() {
-  Flush();
-  LeaveTerminal();
-  StopProcess();
+// The terminal is ours again after the shell had it: raw mode, and the screen drawn anew.
+void Regain() {
   RetakeTerminal();
   const TerminalSize size = ReadTerminalSize();
   ResizeView(View, size.Rows, size.Columns);
@@ -230,6 +228,15 @@ void Suspend() {
   if (View.Mode == ViewMode::Inline) AskCursorPosition(row, column);
   RegainView(View, Screen, row, column);
   Flush();
+}
+
+void Suspend() {
+  Flush();
+  LeaveTerminal();
+  StopProcess();
+  // The SIGCONT that woke the program is answered here, not a second time later.
+  ForgetContinue();
+  Regain();
 }
 
 void HandleSignals() {
@@ -242,12 +249,10 @@ void HandleSignals() {
   if (signals & SignalSuspend) {
     Suspend();
   } else if (signals & SignalContinue) {
-    // Continued after a stop the program did not see coming: take the terminal back.
-    RetakeTerminal();
-    const TerminalSize size = ReadTerminalSize();
-    ResizeView(View, size.Rows, size.Columns);
-    RegainView(View, Screen, size.Rows, 1);
-    Flush();
+    // Continued after a stop the program did not see coming (SIGSTOP): the shell may have
+    // changed the terminal's modes meanwhile.
+    ReleaseTerminal();
+    Regain();
   }
   if (signals & SignalResize) {
     const TerminalSize size = ReadTerminalSize();

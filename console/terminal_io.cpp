@@ -188,6 +188,8 @@ unsigned TakeSignals() {
   return PendingSignals.exchange(0);
 }
 
+void ForgetContinue() { PendingSignals.fetch_and(~static_cast<unsigned>(SignalContinue)); }
+
 int TerminatingSignal() { return EndingSignal; }
 
 void StopProcess() {

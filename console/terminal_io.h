@@ -48,6 +48,9 @@ ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseco
 
 unsigned TakeSignals();
 
+// Drops a noted SIGCONT: the caller has already taken the terminal back.
+void ForgetContinue();
+
 // The signal that asked the program to end (SIGTERM, SIGHUP or SIGQUIT), for re-raising it.
 int TerminatingSignal();
 
