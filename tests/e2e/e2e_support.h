@@ -70,8 +70,10 @@ inline ::testing::AssertionResult ShowsPage(const harness::TerminalSession& sess
   }
   for (int row = 2; row <= 24; ++row) {
     const int line = topLine + row - 2;
-    const std::string shown = harness::TrimTrailingSpaces(session.RowText(row));
-    if (shown != harness::TrimTrailingSpaces(LineText(line))) {
+    // Only the line's own cells: past a short line, column 80 shows what an earlier paint left.
+    std::string shown;
+    for (int column = 1; column <= Line(line).Length; ++column) shown += session.Cell(row, column).Text;
+    if (shown != LineText(line)) {
       return ::testing::AssertionFailure() << "row " << row << " should show line " << line << ":\n  \""
                                            << LineText(line) << "\"\nbut shows\n  \"" << shown << "\"\n"
                                            << session.ScreenDump();

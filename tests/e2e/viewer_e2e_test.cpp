@@ -124,23 +124,27 @@ TEST(Reader, TheLastPageEndsWithTheEndMarkerOnRow24) {
 }
 
 TEST(Reader, AShortLineLeavesColumn80AsTheLineBeforeItLeftIt) {
-  // Line 93 is 79 characters long. Put a full line with a glyph in column 80 on its row first,
-  // then scroll line 93 onto that row: the glyph stays.
-  int full = 0;
-  for (int line = 92; line >= 71 && full == 0; --line) {
-    if (Line(line).Length == 80 && Line(line).Text[79] != ' ') full = line;
+  // Lines 93 and 129 are 79 characters long: scrolled onto the row of the line before them,
+  // they leave that line's column 80 standing, where the line before reaches column 80.
+  int tried = 0;
+  for (int shortLine : {93, 129}) {
+    ASSERT_EQ(Line(shortLine).Length, 79);
+    const int before = shortLine - 1;
+    if (Line(before).Text[79] == ' ') continue;
+    ++tried;
+    TerminalSession session(Reader());
+    ASSERT_TRUE(WaitForPage(session, 1));
+    const int topLine = before - 2;  // the line before on row 4
+    session.Send(Times(Down, topLine - 1));
+    ASSERT_TRUE(WaitForPage(session, topLine));
+    const std::string glyph = session.Cell(4, 80).Text;
+    ASSERT_NE(glyph, " ");
+    session.Send(Down);
+    ASSERT_TRUE(WaitForPage(session, topLine + 1));
+    EXPECT_EQ(session.Cell(4, 80).Text, glyph) << "line " << shortLine << "\n" << session.ScreenDump();
+    EXPECT_EQ(session.Cell(3, 80).Text, glyph) << "the line before moved up to row 3";
   }
-  ASSERT_NE(full, 0) << "no line before line 93 reaches column 80";
-  TerminalSession session(Reader());
-  ASSERT_TRUE(WaitForPage(session, 1));
-  const int topLine = full - 2;  // the full line on row 4
-  session.Send(Times(Down, topLine - 1));
-  ASSERT_TRUE(WaitForPage(session, topLine));
-  const std::string before = session.Cell(4, 80).Text;
-  EXPECT_NE(before, " ");
-  session.Send(Times(Down, 93 - full));
-  ASSERT_TRUE(WaitForPage(session, topLine + 93 - full));
-  EXPECT_EQ(session.Cell(4, 80).Text, before) << session.ScreenDump();
+  EXPECT_GT(tried, 0) << "neither short line follows a line that reaches column 80";
 }
 
 TEST(Reader, EscClosesWithTwoLinesAndStatus0) {
