@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+// How the child is started and what terminal it gets.
+struct SessionOptions {
+  // Argv[0] is the path of the binary; it is executed as given, without a PATH search.
+  std::vector<std::string> Argv;
+  int Rows = 25;
+  int Columns = 80;
+  // Set in the child on top of a clean base of TERM=xterm-256color and LANG=C.UTF-8, with PATH
+  // and HOME taken from the test process. Nothing else is inherited, so COLORTERM only reaches
+  // the child when given here.
+  std::vector<std::pair<std::string, std::string>> Environment;
+  // Fed to the emulator before the child starts, like the output and prompt of the shell that
+  // launched the program, so a test can check the program does not lose what was on screen.
+  std::string Prefill;
+  // Stderr goes to a pipe read through StderrText() instead of the terminal.
+  bool StderrToPipe = false;
+  // Stdin from /dev/null; the terminal stays the controlling terminal.
+  bool StdinNotTerminal = false;
+  // Stdout to a pipe read through StdoutText(); the terminal stays the controlling terminal.
+  bool StdoutNotTerminal = false;
+};
+
+}  // namespace harness

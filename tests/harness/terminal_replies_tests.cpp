@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell_session.h"
+#include "terminal_session.h"
+
+namespace harness {
+namespace {
+
+// The child asks in raw mode, reads the answer up to its final letter the way a program would,
+// and prints it without the leading ESC so it shows as text.
+std::string AskTerminal(const std::string& setup, const std::string& query) {
+  return "saved=$(stty -g); stty raw -echo; printf '" + setup + query +
+         "'; reply=''; "
+         "while :; do c=$(dd bs=1 count=1 2>/dev/null); reply=\"$reply$c\"; "
+         "case \"$c\" in [A-Za-z]) break;; esac; done; "
+         "stty \"$saved\"; printf '\\033[H\\033[2Jreply=%s\\n' \"${reply#?}\"; exec cat";
+}
+
+struct ReplyCase {
+  const char* What;
+  const char* Setup;
+  const char* Query;
+  const char* Reply;
+};
+
+constexpr ReplyCase kReplyCases[] = {
+    {"cursor position report", "\\033[12;34H", "\\033[6n", "[12;34R"},
+    {"DECRQM of a set mode", "", "\\033[?25$p", "[?25;1$y"},
+    {"DECRQM of a reset mode", "\\033[?25l", "\\033[?25$p", "[?25;2$y"},
+    {"DECRQM of autowrap, reset", "\\033[?7l", "\\033[?7$p", "[?7;2$y"},
+    {"primary device attributes", "", "\\033[c", "[?1;2c"},
+};
+
+TEST(TerminalReplies, TheEmulatorAnswersQueriesThroughTheTerminal) {
+  for (const ReplyCase& reply : kReplyCases) {
+    SCOPED_TRACE(reply.What);
+    TerminalSession session(ShellScript(AskTerminal(reply.Setup, reply.Query)));
+    EXPECT_TRUE(session.WaitForText("reply=", kPatience)) << session.ScreenDump();
+    EXPECT_EQ(session.RowText(1).rfind(std::string("reply=") + reply.Reply + " ", 0), 0u)
+        << session.ScreenDump();
+  }
+}
+
+}  // namespace
+}  // namespace harness

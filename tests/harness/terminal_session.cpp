@@ -1,0 +1,446 @@
+#include "terminal_session.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "terminal_modes.h"
+
+namespace harness {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Without a pidfd the exit can only be noticed by asking, so waits are cut into slices this long.
+constexpr milliseconds kExitCheckSlice{10};
+// How long the output written before the child's exit may take to come through the terminal.
+constexpr milliseconds kFinalOutputLimit{2000};
+constexpr int kReadsPerPump = 16;
+
+void AppendUtf8(std::string& text, uint32_t code_point) {
+  if (code_point < 0x80) {
+    text += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    text += static_cast<char>(0xC0 | (code_point >> 6));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    text += static_cast<char>(0xE0 | (code_point >> 12));
+    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (code_point >> 18));
+    text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
+// A wide glyph's second cell holds the marker (uint32_t)-1 and adds nothing to the text.
+constexpr uint32_t kWideGlyphContinuation = static_cast<uint32_t>(-1);
+
+std::string TextOfCell(const VTermScreenCell& cell) {
+  if (cell.chars[0] == kWideGlyphContinuation) return {};
+  if (cell.chars[0] == 0) return " ";
+  std::string text;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+    AppendUtf8(text, cell.chars[i]);
+  }
+  return text;
+}
+
+uint32_t PaintedColour(const VTermScreen* screen, VTermColor colour) {
+  vterm_screen_convert_color_to_rgb(screen, &colour);
+  return (uint32_t{colour.rgb.red} << 16) | (uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
+}
+
+int PaletteIndex(const VTermColor& colour) {
+  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left);
+}
+
+}  // namespace
+
+struct EmulatorCallbacks {
+  static void Reply(const char* bytes, size_t length, void* user) {
+    auto* session = static_cast<TerminalSession*>(user);
+    session->pending_input_.append(bytes, length);
+  }
+
+  static int SetTermProp(VTermProp property, VTermValue* value, void* user) {
+    auto* session = static_cast<TerminalSession*>(user);
+    if (property == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean != 0;
+    if (property == VTERM_PROP_ALTSCREEN) session->alternate_screen_ = value->boolean != 0;
+    return 1;
+  }
+
+  static int PushLine(int columns, const VTermScreenCell* cells, void* user) {
+    auto* session = static_cast<TerminalSession*>(user);
+    std::string line;
+    for (int column = 0; column < columns; ++column) line += TextOfCell(cells[column]);
+    session->scrollback_.push_back(std::move(line));
+    return 1;
+  }
+};
+
+void TerminalSession::VTermDeleter::operator()(VTerm* terminal) const { vterm_free(terminal); }
+
+TerminalSession::TerminalSession(SessionOptions options)
+    : rows_(options.Rows), columns_(options.Columns) {
+  if (rows_ < 1 || columns_ < 1) throw std::invalid_argument("terminal size must be positive");
+  terminal_.reset(vterm_new(rows_, columns_));
+  vterm_set_utf8(terminal_.get(), 1);
+  vterm_output_set_callback(terminal_.get(), &EmulatorCallbacks::Reply, this);
+  screen_ = vterm_obtain_screen(terminal_.get());
+  static const VTermScreenCallbacks callbacks = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = &EmulatorCallbacks::SetTermProp,
+      .bell = nullptr,
+      .resize = nullptr,
+      .sb_pushline = &EmulatorCallbacks::PushLine,
+      .sb_popline = nullptr,
+  };
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+  vterm_input_write(terminal_.get(), options.Prefill.data(), options.Prefill.size());
+
+  child_ = StartChildOnTerminal(options);
+}
+
+TerminalSession::~TerminalSession() {
+  if (exit_status_ || child_.Pid <= 0) return;
+  // The child leads its own process group, so this also ends what it started in it.
+  kill(-child_.Pid, SIGKILL);
+  kill(child_.Pid, SIGKILL);
+  int status;
+  while (waitpid(child_.Pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void TerminalSession::Send(std::string_view bytes) {
+  if (!child_.Master.IsOpen()) throw std::logic_error("Send after HangUp");
+  pending_input_.append(bytes);
+  FlushInput();
+}
+
+bool TerminalSession::WaitFor(const std::function<bool()>& condition, milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (true) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    Pump(milliseconds(MillisecondsLeft(deadline)));
+  }
+}
+
+bool TerminalSession::WaitForText(std::string_view utf8, milliseconds timeout) {
+  return WaitFor(
+      [&] {
+        for (int row = 1; row <= rows_; ++row) {
+          if (RowText(row).find(utf8) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeout);
+}
+
+bool TerminalSession::WaitForQuiet(milliseconds quiet, milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  auto last_output = Clock::now();
+  while (true) {
+    const auto quiet_until = last_output + quiet;
+    const auto now = Clock::now();
+    if (now >= quiet_until) return true;
+    if (now >= deadline) return false;
+    if (Pump(milliseconds(MillisecondsLeft(std::min(quiet_until, deadline))))) {
+      last_output = Clock::now();
+    }
+  }
+}
+
+std::optional<int> TerminalSession::WaitExit(milliseconds timeout) {
+  WaitFor([&] { return exit_status_.has_value(); }, timeout);
+  return exit_status_;
+}
+
+bool TerminalSession::Pump(milliseconds timeout) {
+  const size_t transcript_before = transcript_.size();
+  if (!exit_status_ && CheckChildExited()) return transcript_.size() != transcript_before;
+  const bool watch_exit = !exit_status_ && child_.PidFd.IsOpen();
+  if (!exit_status_ && !child_.PidFd.IsOpen()) timeout = std::min(timeout, kExitCheckSlice);
+
+  pollfd fds[4];
+  int count = 0;
+  int master_slot = -1, exit_slot = -1, stderr_slot = -1, stdout_slot = -1;
+  if (child_.Master.IsOpen()) {
+    master_slot = count;
+    short events = POLLIN;
+    if (!pending_input_.empty()) events |= POLLOUT;
+    fds[count++] = {child_.Master.Get(), events, 0};
+  }
+  if (watch_exit) {
+    exit_slot = count;
+    fds[count++] = {child_.PidFd.Get(), POLLIN, 0};
+  }
+  if (child_.StderrPipe.IsOpen()) {
+    stderr_slot = count;
+    fds[count++] = {child_.StderrPipe.Get(), POLLIN, 0};
+  }
+  if (child_.StdoutPipe.IsOpen()) {
+    stdout_slot = count;
+    fds[count++] = {child_.StdoutPipe.Get(), POLLIN, 0};
+  }
+
+  int ready = poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout.count()));
+  if (ready < 0) {
+    if (errno == EINTR) return false;
+    throw std::system_error(errno, std::generic_category(), "poll");
+  }
+  if (master_slot >= 0 && fds[master_slot].revents != 0) {
+    if (fds[master_slot].revents & POLLOUT) FlushInput();
+    if (fds[master_slot].revents & (POLLIN | POLLHUP | POLLERR)) ReadTerminal();
+  }
+  if (stderr_slot >= 0 && fds[stderr_slot].revents != 0) ReadPipe(child_.StderrPipe, stderr_text_);
+  if (stdout_slot >= 0 && fds[stdout_slot].revents != 0) ReadPipe(child_.StdoutPipe, stdout_text_);
+  if (exit_slot >= 0 && fds[exit_slot].revents != 0) CheckChildExited();
+  if (!child_.PidFd.IsOpen() && !exit_status_) CheckChildExited();
+  return transcript_.size() != transcript_before;
+}
+
+void TerminalSession::ReadTerminal() {
+  char buffer[4096];
+  // Bounded, so that a child writing without pause cannot keep a wait from reaching its deadline.
+  for (int reads = 0; reads < kReadsPerPump && child_.Master.IsOpen(); ++reads) {
+    ssize_t got = read(child_.Master.Get(), buffer, sizeof buffer);
+    if (got > 0) {
+      Feed(std::string_view(buffer, static_cast<size_t>(got)));
+      continue;
+    }
+    // EIO is how the master reports that no one has the terminal open any more.
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  FlushInput();
+}
+
+void TerminalSession::ReadPipe(UniqueFd& pipe, std::string& into) {
+  char buffer[4096];
+  for (int reads = 0; reads < kReadsPerPump && pipe.IsOpen(); ++reads) {
+    ssize_t got = read(pipe.Get(), buffer, sizeof buffer);
+    if (got > 0) {
+      into.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0) {
+      pipe.Reset();
+    } else if (errno != EINTR) {
+      if (errno != EAGAIN) pipe.Reset();
+      break;
+    }
+  }
+}
+
+void TerminalSession::FlushInput() {
+  while (!pending_input_.empty() && child_.Master.IsOpen()) {
+    ssize_t put = write(child_.Master.Get(), pending_input_.data(), pending_input_.size());
+    if (put > 0) {
+      pending_input_.erase(0, static_cast<size_t>(put));
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+}
+
+void TerminalSession::Feed(std::string_view bytes) {
+  transcript_.append(bytes);
+  // libvterm 0.1.4 turns a UTF-8 character split across two writes into U+FFFD, where a real
+  // terminal would wait for the rest: an unfinished character at the end waits for the next read.
+  std::string data = utf8_carry_ + std::string(bytes);
+  utf8_carry_.clear();
+  size_t keep = data.size();
+  for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(data[data.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (length > back) keep = data.size() - back;
+    break;
+  }
+  utf8_carry_ = data.substr(keep);
+  vterm_input_write(terminal_.get(), data.data(), keep);
+}
+
+bool TerminalSession::CheckChildExited() {
+  int status;
+  pid_t reaped;
+  do {
+    reaped = waitpid(child_.Pid, &status, WNOHANG);
+  } while (reaped < 0 && errno == EINTR);
+  if (reaped != child_.Pid) return false;
+  NoteChildExit(status);
+  return true;
+}
+
+void TerminalSession::NoteChildExit(int status) {
+  exit_status_ = status;
+  child_.PidFd.Reset();
+  ReadRemainingOutput();
+}
+
+// The terminal passes output on asynchronously, so the last bytes the child wrote may not be
+// readable yet when its exit is seen. A marker written to the terminal after the exit comes out
+// behind them; once it is read everything before it has arrived. The marker is plain capitals
+// and digits so that no output mode alters it.
+void TerminalSession::ReadRemainingOutput() {
+  if (!child_.Master.IsOpen()) return;
+  const std::string marker = "HARNESSENDOFOUTPUT" + std::to_string(child_.Pid) + "X";
+  const bool marked = write(child_.Slave.Get(), marker.data(), marker.size()) ==
+                      static_cast<ssize_t>(marker.size());
+  const auto deadline = Clock::now() + (marked ? kFinalOutputLimit : milliseconds(50));
+  std::string held;
+  char buffer[4096];
+  while (true) {
+    ssize_t got = read(child_.Master.Get(), buffer, sizeof buffer);
+    if (got > 0) {
+      held.append(buffer, static_cast<size_t>(got));
+      if (size_t at = held.find(marker); marked && at != std::string::npos) {
+        Feed(std::string_view(held).substr(0, at));
+        Feed(std::string_view(held).substr(at + marker.size()));
+        return;
+      }
+      // Keep back only what could be the start of a marker split across reads.
+      const size_t keep = marked ? std::min(held.size(), marker.size() - 1) : 0;
+      Feed(std::string_view(held).substr(0, held.size() - keep));
+      held.erase(0, held.size() - keep);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno != EAGAIN) break;
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) break;
+    pollfd master = {child_.Master.Get(), POLLIN, 0};
+    poll(&master, 1, left);
+  }
+  Feed(held);
+}
+
+std::string TerminalSession::CellText(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return TextOfCell(cell);
+}
+
+void TerminalSession::RequireCell(int row, int column) const {
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) {
+    throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(column) +
+                            " is outside the " + std::to_string(rows_) + "x" +
+                            std::to_string(columns_) + " screen");
+  }
+}
+
+std::string TerminalSession::RowText(int row) const {
+  RequireCell(row, 1);
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) text += CellText(row, column);
+  return text;
+}
+
+CellView TerminalSession::Cell(int row, int column) const {
+  RequireCell(row, column);
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  CellView view;
+  view.Text = TextOfCell(cell);
+  view.Foreground = PaintedColour(screen_, cell.fg);
+  view.Background = PaintedColour(screen_, cell.bg);
+  view.ForegroundIndex = PaletteIndex(cell.fg);
+  view.BackgroundIndex = PaletteIndex(cell.bg);
+  view.DefaultForeground = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg);
+  view.DefaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+  view.Bold = cell.attrs.bold;
+  view.Blink = cell.attrs.blink;
+  view.Reverse = cell.attrs.reverse;
+  return view;
+}
+
+int TerminalSession::CursorRow() const {
+  VTermPos position;
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal_.get()), &position);
+  return position.row + 1;
+}
+
+int TerminalSession::CursorColumn() const {
+  VTermPos position;
+  vterm_state_get_cursorpos(vterm_obtain_state(terminal_.get()), &position);
+  return position.col + 1;
+}
+
+std::string TerminalSession::ScreenDump() const {
+  std::string dump = "screen " + std::to_string(rows_) + "x" + std::to_string(columns_) +
+                     ", cursor at " + std::to_string(CursorRow()) + "," +
+                     std::to_string(CursorColumn()) + (cursor_visible_ ? "" : " (hidden)") + "\n";
+  for (int row = 1; row <= rows_; ++row) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d |", row);
+    dump += number + RowText(row) + "|\n";
+  }
+  return dump;
+}
+
+void TerminalSession::Resize(int rows, int columns) {
+  if (rows < 1 || columns < 1) throw std::invalid_argument("terminal size must be positive");
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(terminal_.get(), rows, columns);
+  if (!child_.Master.IsOpen()) return;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(child_.Master.Get(), TIOCSWINSZ, &size) != 0) {
+    throw std::system_error(errno, std::generic_category(), "TIOCSWINSZ");
+  }
+}
+
+void TerminalSession::Signal(int signal_number) {
+  if (!exit_status_) kill(child_.Pid, signal_number);
+}
+
+void TerminalSession::HangUp() {
+  if (!child_.Master.IsOpen()) return;
+  // Read what the child wrote so far: a real window shows it until it closes.
+  ReadTerminal();
+  modes_at_hang_up_ = ReadTerminalModes(child_.Slave.Get());
+  pending_input_.clear();
+  child_.Master.Reset();
+}
+
+std::string TerminalSession::CurrentModes() const {
+  if (!child_.Master.IsOpen()) return modes_at_hang_up_;
+  return ReadTerminalModes(child_.Slave.Get());
+}
+
+std::string TerminalSession::StderrText() {
+  ReadPipe(child_.StderrPipe, stderr_text_);
+  return stderr_text_;
+}
+
+std::string TerminalSession::StdoutText() {
+  ReadPipe(child_.StdoutPipe, stdout_text_);
+  return stdout_text_;
+}
+
+}  // namespace harness
