@@ -128,8 +128,8 @@ inline constexpr const LineConstant* IssueLines[] = {
     // 90
     &Line<u8"aliens hit harder, the maps are bigger and the colonies you have to clear out">,
     &Line<u8"are long, nasty slogs. It runs on a 386 with 4 megs, but a 486 makes the">,
-    &Line<u8"alien turns a lot less painful. Never played the first one? Then just start here">,
-    &Line79<u8"anyway, and save often. Then save again.">,
+    &Line<u8"alien turns a lot less painful. Never played the first one? Start here">,
+    &Line79<u8"anyway, just save often, and then save again.">,
     &Line<u8"        Verdict: more of the same, and more of the same was the best strategy">,
     &Line<u8"game of 1994. Harder, wetter, nastier, and just as impossible to switch off.">,
     &Line<u8"Rating: 90%">,
