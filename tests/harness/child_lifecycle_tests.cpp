@@ -73,7 +73,7 @@ TEST(ChildLifecycle, HangUpSendsSighupToAChildReadingTheTerminal) {
   EXPECT_EQ(DescribeStatus(session.WaitExit(kPatience)), "signal " + std::to_string(SIGHUP));
 }
 
-TEST(ChildLifecycle, HangUpGivesEndOfFileToAChildIgnoringSighup) {
+TEST(ChildLifecycle, HangUpEndsTheReadsOfAChildIgnoringSighup) {
   SessionOptions options =
       ShellScript("trap '' HUP; echo ready; cat; echo \"cat ended with $?\" >&2; "
                   "echo 'after the hang-up' || echo 'writing to the terminal failed' >&2");
@@ -89,8 +89,12 @@ TEST(ChildLifecycle, HangUpGivesEndOfFileToAChildIgnoringSighup) {
   EXPECT_TRUE(session.WaitFor([&] { return stderr_holds("writing to the terminal failed"); },
                               kPatience))
       << session.StderrText();
-  EXPECT_TRUE(stderr_holds("cat ended with 0\n")) << session.StderrText();
-  EXPECT_TRUE(stderr_holds("I/O error")) << session.StderrText();
+  // Whether cat's read sees end-of-file (exit 0) or EIO (exit 1) depends on whether it was
+  // already blocked in it when the terminal went away; either way it returns.
+  EXPECT_TRUE(stderr_holds("cat ended with 0\n") ||
+              (stderr_holds("Input/output error") && stderr_holds("cat ended with 1\n")))
+      << session.StderrText();
+  EXPECT_TRUE(stderr_holds("echo: I/O error")) << session.StderrText();
   EXPECT_TRUE(RowIs(session, 1, "ready")) << "the screen is kept as it was at the hang-up";
 }
 
@@ -158,7 +162,8 @@ int LiveMembersOfGroup(pid_t group) {
 TEST(ChildLifecycle, TheDestructorEndsARunningChildAndWhatItStarted) {
   pid_t child = -1;
   {
-    TerminalSession session(ShellScript("sleep 100 & echo started; wait"));
+    // Ignoring SIGHUP keeps the background sleep alive when the shell, the session leader, dies.
+    TerminalSession session(ShellScript("trap '' HUP; sleep 100 & echo started; wait"));
     ASSERT_TRUE(session.WaitForText("started", kPatience));
     child = session.Pid();
   }
