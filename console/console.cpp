@@ -182,10 +182,10 @@ void PumpInput(milliseconds timeout) {
   }
   uint8_t bytes[1024];
   size_t count = 0;
-  // A full queue is not read further: the terminal keeps the rest.
+  // A full queue is not read further: the terminal keeps the rest, and the wait is for signals
+  // and the timeout alone (returning at once would spin until the keys are taken).
   const size_t room = KeyQueueCapacity - KeyQueueLength;
   const size_t capacity = room < sizeof bytes ? room : sizeof bytes;
-  if (capacity == 0) return;
   switch (ReadTerminal(bytes, capacity, timeout, count)) {
     case ReadResult::Bytes:
       Decode(bytes, count);
@@ -197,7 +197,9 @@ void PumpInput(milliseconds timeout) {
       HandleSignals();
       break;
     case ReadResult::Closed:
-      // End of input or a hung-up terminal: nobody can press a key any more.
+      // End of input or a hung-up terminal: nobody can press a key any more. A terminal that
+      // still takes output is left as every other way out leaves it, the prompt below the screen.
+      LeaveTerminal();
       FailTerminal();
   }
 }

@@ -32,6 +32,9 @@ int SignalPipe[2] = {-1, -1};
 std::atomic<unsigned> PendingSignals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 volatile sig_atomic_t EndingSignal = 0;
+// Once a signal has asked the program to end, a terminal that takes no output for this long is
+// not waited for: nobody may be reading it, and the modes still have to go back.
+constexpr int EndingWriteWaitMs = 1000;
 
 void NoteSignal(int signal) {
   const int savedErrno = errno;
@@ -139,6 +142,10 @@ TerminalSize ReadTerminalSize() {
 bool WriteTerminal(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
+    if (EndingSignal != 0) {
+      pollfd out = {OutputFd, POLLOUT, 0};
+      if (poll(&out, 1, EndingWriteWaitMs) <= 0) return false;
+    }
     const ssize_t written = write(OutputFd, bytes.data() + done, bytes.size() - done);
     if (written > 0) {
       done += static_cast<size_t>(written);
@@ -160,7 +167,8 @@ bool WriteTerminal(std::string_view bytes) {
 
 ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count) {
   count = 0;
-  pollfd fds[2] = {{InputFd, POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
+  // poll skips an entry whose descriptor is negative.
+  pollfd fds[2] = {{capacity > 0 ? InputFd : -1, POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
   if (PendingSignals.load() != 0) return ReadResult::Signal;
   const int ready = poll(fds, SignalPipe[0] >= 0 ? 2 : 1, timeout.count() < 0 ? -1 : static_cast<int>(timeout.count()));
   if (ready < 0) return errno == EINTR ? ReadResult::Signal : ReadResult::Closed;

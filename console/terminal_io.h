@@ -37,13 +37,15 @@ void RetakeTerminal();
 TerminalSize ReadTerminalSize();
 
 // Writes all of `bytes` to the terminal. False when the terminal failed (gone, EIO, EPIPE,
-// ENOSPC) or a signal asked the program to end while the write was stuck.
+// ENOSPC) or a signal asked the program to end while the write was stuck; from then on, a
+// terminal that takes nothing for a second is given up on.
 bool WriteTerminal(std::string_view bytes);
 
 enum class ReadResult { Bytes, Timeout, Signal, Closed };
 
 // Waits until the terminal has bytes, a signal arrives or `timeout` passes (negative: no
-// limit), then reads what is there without blocking. `count` is set to the bytes read.
+// limit), then reads what is there without blocking. `count` is set to the bytes read. With no
+// capacity the terminal is not watched: only a signal or the timeout ends the wait.
 ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count);
 
 unsigned TakeSignals();

@@ -1,0 +1,88 @@
+// The window changing size under the reader faster and further than any user drags it.
+#include <chrono>
+#include <iostream>
+
+#include "e2e_support.h"
+#include "process_probe.h"
+
+namespace faults {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Patience;
+using harness::TerminalSession;
+
+constexpr const char* PgDn = "\x1b[6~";
+
+void ExpectEscEndsCleanly(TerminalSession& session, const std::string& name) {
+  session.Send("\x1b");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value()) << name;
+  EXPECT_EQ(e2e::ExitCode(*status), 0) << name;
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << name;
+}
+
+// What the notice's first row shows at this width: it is word-wrapped, and cut at one column.
+std::string NoticeStart(int columns) { return std::string("Folianto").substr(0, static_cast<size_t>(columns)); }
+
+TEST(ResizeStorm, AThousandResizesInOneSecond) {
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  session.Send(PgDn);
+  ASSERT_TRUE(e2e::WaitForPage(session, 24));
+  const auto start = std::chrono::steady_clock::now();
+  const auto cpuBefore = probe::ProcessorTime(session.Pid());
+  for (int k = 0; k < 1000; ++k) {
+    // Sizes from 10 × 5 to 169 × 54, many of them too small for the screen.
+    session.Resize(5 + (k * 7) % 50, 10 + (k * 13) % 160);
+    // A terminal window reads on while it is dragged: one resize every millisecond.
+    const auto next = start + (k + 1) * 1ms;
+    const auto now = std::chrono::steady_clock::now();
+    if (next > now) session.WaitFor([] { return false; }, std::chrono::ceil<std::chrono::milliseconds>(next - now));
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  session.Resize(25, 80);
+  ASSERT_TRUE(e2e::WaitForPage(session, 24)) << "the last size is drawn";
+  const auto cpu = probe::ProcessorTime(session.Pid()) - cpuBefore;
+  std::cout << "resize storm: 1000 resizes in " << elapsed.count() << " s, " << cpu.count()
+            << " ms of the reader's processor time" << std::endl;
+  EXPECT_LE(probe::IdleProcessorTime(session, 300ms), 30ms) << "the reader spins after the storm";
+  // A line moves by the terminal's scrolling, within a region the reader sets: the region
+  // the storm left behind must not get in the way.
+  session.Send("\x1b[B");
+  EXPECT_TRUE(e2e::WaitForPage(session, 25));
+  session.Send(PgDn);
+  EXPECT_TRUE(e2e::WaitForPage(session, 48));
+  ExpectEscEndsCleanly(session, "after the storm");
+}
+
+TEST(SmallWindow, ShrunkBelowTheMinimumAndGrownBack) {
+  const struct {
+    int smallRows, smallColumns;  // too small: the notice
+    int rows, columns;            // large enough again
+  } cases[] = {
+      {24, 79, 25, 80},   // one column short
+      {23, 80, 24, 80},   // one row short, back to the most common size
+      {1, 1, 25, 80},     // as small as a window gets
+      {10, 200, 50, 132}, // wide but flat, then larger than the screen
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.smallColumns) + " x " + std::to_string(c.smallRows) + " then " +
+                             std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    TerminalSession session(e2e::Reader());
+    ASSERT_TRUE(e2e::WaitForPage(session, 1)) << name;
+    session.Resize(c.smallRows, c.smallColumns);
+    ASSERT_TRUE(session.WaitFor([&] { return session.RowText(1).rfind(NoticeStart(c.smallColumns), 0) == 0; }, Patience))
+        << name << "\n" << session.ScreenDump();
+    // Keys still count while the screen cannot be shown.
+    session.Send(PgDn);
+    const probe::ChildTerminal terminal(session.Pid());
+    ASSERT_TRUE(probe::WaitPolling(session, [&] { return terminal.UnreadInput() == 0; }, Patience)) << name;
+    session.Resize(c.rows, c.columns);
+    EXPECT_TRUE(e2e::WaitForPage(session, 24)) << name;
+    ExpectEscEndsCleanly(session, name);
+  }
+}
+
+}  // namespace
+}  // namespace faults

@@ -1,0 +1,86 @@
+// Stopped and continued from outside the reader. The end-to-end tests cover Ctrl-Z typed in a
+// shell; here the stop comes as a signal from another program, including SIGSTOP, which the
+// reader cannot see coming, and as a Ctrl-Z that no shell is there to take.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "e2e_support.h"
+#include "process_probe.h"
+
+namespace faults {
+namespace {
+
+using e2e::Patience;
+using harness::TerminalSession;
+
+constexpr const char* Down = "\x1b[B";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Stop, FromOutsideThenForegroundAgainInAShell) {
+  const struct {
+    const char* name;
+    int signal;
+  } cases[] = {{"SIGTSTP from another program", SIGTSTP}, {"SIGSTOP, which cannot be caught", SIGSTOP}};
+  for (const auto& c : cases) {
+    char folder[] = "/tmp/folianto-faults-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    harness::SessionOptions options;
+    options.Argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    options.Environment = {{"PS1", "$ "}};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText("$", Patience)) << c.name;
+    session.Send("stty -g > " + dir + "/before; '" FOLIANTO_BINARY "'\r");
+    ASSERT_TRUE(e2e::WaitForPage(session, 1)) << c.name << "\n" << session.ScreenDump();
+    session.Send(Down);
+    ASSERT_TRUE(e2e::WaitForPage(session, 2)) << c.name;
+    const pid_t reader = probe::FirstChild(session.Pid());
+    ASSERT_GT(reader, 0) << c.name;
+
+    ASSERT_EQ(kill(reader, c.signal), 0) << c.name;
+    ASSERT_TRUE(session.WaitForText("Stopped", Patience)) << c.name << "\n" << session.ScreenDump();
+    // The shell has the terminal back, in its own modes, and writes on the screen.
+    session.Send("fg\r");
+    EXPECT_TRUE(e2e::WaitForPage(session, 2)) << c.name << ": the same screen, drawn again";
+    session.Send(Down);
+    EXPECT_TRUE(e2e::WaitForPage(session, 3)) << c.name << ": raw mode again, the key taken at once";
+
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience)) << c.name;
+    session.Send("stty -g > " + dir + "/after; exit\r");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
+    EXPECT_FALSE(ReadFile(dir + "/before").empty()) << c.name;
+    EXPECT_EQ(ReadFile(dir + "/after"), ReadFile(dir + "/before")) << c.name;
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+}
+
+// Started straight on a terminal, the reader's process group has no shell above it, and the
+// kernel refuses to stop it: Ctrl-Z hands the terminal over and takes it back at once.
+TEST(Stop, CtrlZWithNoShellToTakeTheTerminalCarriesOn) {
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  session.Send(Down);
+  ASSERT_TRUE(e2e::WaitForPage(session, 2));
+  session.Send("\x1a");
+  session.Send(Down);
+  EXPECT_TRUE(e2e::WaitForPage(session, 3)) << "keys still work";
+  EXPECT_NE(session.CurrentModes(), session.InitialModes()) << "raw mode taken back";
+  session.Send("\x1b");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(e2e::ExitCode(*status), 0);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+}  // namespace
+}  // namespace faults

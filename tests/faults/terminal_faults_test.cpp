@@ -1,0 +1,151 @@
+// The terminal failing under the reader: output that cannot be written, input at its end,
+// a terminal nobody reads any more, and signals at moments the end-to-end tests do not reach.
+// Every way out puts the terminal's modes back and ends with a non-zero status.
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <cstring>
+
+#include "e2e_support.h"
+#include "process_probe.h"
+
+namespace faults {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::ExitCode;
+using e2e::Patience;
+using harness::TerminalSession;
+
+constexpr const char* Down = "\x1b[B";
+constexpr const char* PgDn = "\x1b[6~";
+constexpr const char* PgUp = "\x1b[5~";
+
+// A terminal write that fails with ENOSPC is what a full device gives. A terminal never does,
+// so the failure is put in with an LD_PRELOAD shim once the reader is up: standard output still
+// is the terminal, and only the writes fail.
+TEST(OutputFails, AFullDeviceEndsTheReaderWithStatus1AndTheModesBack) {
+  auto options = e2e::Reader();
+  options.Environment = {{"LD_PRELOAD", FULL_OUTPUT_SHIM},
+                         // The shim comes before the sanitizer runtime in a sanitizer build.
+                         {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  TerminalSession session(options);
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  session.Send(Down);
+  ASSERT_TRUE(e2e::WaitForPage(session, 2));
+  session.Signal(SIGUSR1);  // from now on the device is full
+  const size_t writtenBefore = session.TranscriptSize();
+  session.Send(Down);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value()) << "the reader must not hang or retry for ever on a failing terminal";
+  EXPECT_EQ(ExitCode(*status), 1);
+  EXPECT_EQ(session.TranscriptSize(), writtenBefore) << "nothing could be written";
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+// A terminal read returns nothing only at the end of input. Besides a hang-up (an end-to-end
+// test), that happens when another program on the terminal turns line editing back on behind the
+// reader's back and Ctrl-D is typed at the start of a line.
+TEST(InputEnds, EndOfFileEndsTheReaderWithStatus1AndTheModesBack) {
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  const probe::ChildTerminal terminal(session.Pid());
+  ASSERT_TRUE(terminal.IsOpen());
+  termios modes = terminal.Modes();
+  ASSERT_EQ(modes.c_cc[VEOF], 0x04);
+  modes.c_lflag |= ICANON;
+  terminal.SetModes(modes);
+  session.Send("\x04");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value()) << "the reader must notice that its input has ended";
+  EXPECT_EQ(ExitCode(*status), 1);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << "the modes from before the reader, not the stray ones";
+  EXPECT_TRUE(session.CursorVisible());
+  // The terminal still works: the screen stays and the shell's prompt goes below it.
+  EXPECT_NE(session.ScreenDump().find("to scroll text."), std::string::npos) << session.ScreenDump();
+  EXPECT_GT(session.CursorRow(), 23) << session.ScreenDump();
+  EXPECT_EQ(session.CursorColumn(), 1);
+}
+
+// Keys until the reader is stuck writing a frame the terminal does not take: nobody reads the
+// terminal (a stalled connection, a frozen window). Each page key makes a frame of its own.
+::testing::AssertionResult MakeOutputStuck(TerminalSession& session, const probe::ChildTerminal& terminal) {
+  auto blockedIn = [&] { return probe::BlockedSystemCall(session.Pid()); };
+  for (int key = 0; key < 2000; ++key) {
+    session.Send(key % 2 == 0 ? PgDn : PgUp);
+    // Every key read, and the reader blocked: waiting for more keys, or in a write.
+    probe::WaitWithoutReading([&] { return terminal.UnreadInput() == 0 && blockedIn() >= 0; }, Patience);
+    if (blockedIn() == SYS_write) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the terminal took every frame";
+}
+
+TEST(OutputStuck, EndingSignalsAndAHangUpStillEndTheReader) {
+  const struct {
+    const char* name;
+    int signal;  // sent while the output is stuck; 0 closes the terminal instead
+  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}, {"the terminal closed", 0}};
+  for (const auto& c : cases) {
+    TerminalSession session(e2e::Reader());
+    ASSERT_TRUE(e2e::WaitForPage(session, 1)) << c.name;
+    if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
+      GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+    }
+    const probe::ChildTerminal terminal(session.Pid());
+    ASSERT_TRUE(MakeOutputStuck(session, terminal)) << c.name;
+    if (c.signal != 0) {
+      session.Signal(c.signal);
+    } else {
+      session.HangUp();
+    }
+    // Still nobody reads the terminal: the reader must end all the same.
+    EXPECT_TRUE(probe::WaitWithoutReading([&] { return probe::HasExited(session.Pid()); }, Patience))
+        << c.name << ": still blocked in system call " << probe::BlockedSystemCall(session.Pid());
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << c.name;
+    if (c.signal != 0) {
+      ASSERT_TRUE(WIFSIGNALED(*status)) << c.name << ", status " << *status;
+      EXPECT_EQ(WTERMSIG(*status), c.signal) << c.name;
+      EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << c.name;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(*status) || ExitCode(*status) != 0) << c.name;
+    }
+  }
+}
+
+// The end-to-end tests send these once the reader is up; during the greeting the screen is
+// still the shell's, drawn line by line below its prompt.
+TEST(Signals, DuringTheGreetingEndTheProgramCleanly) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    TerminalSession session(e2e::Reader());
+    ASSERT_TRUE(session.WaitForText("Issue #5...", Patience)) << strsignal(signal);
+    session.Signal(signal);
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << strsignal(signal);
+    ASSERT_TRUE(WIFSIGNALED(*status)) << strsignal(signal);
+    EXPECT_EQ(WTERMSIG(*status), signal);
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << strsignal(signal);
+    EXPECT_TRUE(session.CursorVisible()) << strsignal(signal);
+    // The greeting stays, and the prompt goes below it.
+    EXPECT_TRUE(harness::RowIs(session, 1, "Folianto v1.00 --- Coded by: Zephrondalix")) << strsignal(signal);
+    EXPECT_EQ(session.CursorRow(), 5) << strsignal(signal) << "\n" << session.ScreenDump();
+    EXPECT_EQ(session.CursorColumn(), 1) << strsignal(signal);
+  }
+}
+
+TEST(Signals, ACtrlBreakDuringTheGreetingEndsAtTheNextOutputWithStatus255) {
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(session.WaitForText("Issue #5...", Patience));
+  session.Signal(SIGINT);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 255);
+  EXPECT_NE(session.ScreenDump().find("^C"), std::string::npos) << session.ScreenDump();
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  EXPECT_TRUE(session.CursorVisible());
+}
+
+}  // namespace
+}  // namespace faults
