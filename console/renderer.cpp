@@ -214,7 +214,10 @@ void MoveInline(TerminalView& view, ByteBuffer& out, int row, int column) {
 void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, ByteBuffer& out, int row,
                int column) {
   const ScreenCell& cell = model.Cells[row][column];
-  ApplyRendition(view, traits, out, cell.Attribute, IsBlank(cell.Character));
+  // Most cells of a run share the rendition in force; only a change is worth the call.
+  if (RewriteCost(view, model, traits, row, column) >= 1000) {
+    ApplyRendition(view, traits, out, cell.Attribute, IsBlank(cell.Character));
+  }
   const GlyphBytes& glyph = GlyphFor(cell.Character, traits);
   out.Append(std::string_view(glyph.Bytes, glyph.Length));
   view.Shown[row][column] = cell;
@@ -223,14 +226,42 @@ void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTrait
   if (view.CursorColumn < view.Columns) ++view.CursorColumn;
 }
 
+struct RowStates {
+  ShownState States[ScreenColumns];
+};
+
+constexpr RowStates AllCellsKnown = [] {
+  RowStates row{};
+  for (ShownState& state : row.States) state = ShownState::Cell;
+  return row;
+}();
+
+// Whether the terminal is known to show every cell of row `row` as Shown[][] says.
+bool RowKnown(const TerminalView& view, int row) {
+  return std::memcmp(view.State[row], AllCellsKnown.States, sizeof AllCellsKnown.States) == 0;
+}
+
+// Whether terminal row `shownRow` holds exactly the cells of model row `modelRow`: the quick
+// test that spares the cell-by-cell comparison for rows that did not change.
+bool RowShownExactly(const TerminalView& view, const ScreenModel& model, int modelRow, int shownRow) {
+  return std::memcmp(view.Shown[shownRow], model.Cells[modelRow], sizeof(model.Cells[modelRow])) == 0 &&
+         RowKnown(view, shownRow);
+}
+
 // Draws what differs in one full-screen row (0-based), in runs; short unchanged gaps are
 // rewritten when that is cheaper than jumping over them, and a blank tail is erased.
 void DrawRow(TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, ByteBuffer& out, int row) {
+  if (RowShownExactly(view, model, row, row)) return;
   bool need[ScreenColumns];
   bool any = false;
   for (int column = 0; column < ScreenColumns; ++column) {
     need[column] = NeedsDrawing(view, model, row, column);
     any = any || need[column];
+    // A cell that looks right is recorded as the model holds it, so that the row compares
+    // equal byte for byte from now on and later frames skip it at once.
+    if (!need[column] && view.State[row][column] == ShownState::Cell) {
+      view.Shown[row][column] = model.Cells[row][column];
+    }
   }
   if (!any) return;
 
@@ -310,38 +341,52 @@ constexpr uint64_t Unmatchable = 0;
 
 uint64_t Mix(uint64_t hash, uint64_t value) { return (hash ^ value) * 0x100000001B3ULL; }
 
-uint64_t LookKey(const ScreenCell& cell) {
-  return IsBlank(cell.Character) ? 0x10000U | static_cast<unsigned>(BackgroundOf(cell.Attribute))
-                                 : (static_cast<unsigned>(cell.Character) << 8) | cell.Attribute;
+// The hash only picks the rows worth comparing; RowsMatch decides. So it may be coarse: it
+// leaves out the foreground and blink, which a blank does not show, and takes four cells at a
+// time in four interleaved lanes, so that a row costs 20 multiplies that do not wait on one
+// another. (A glyph that changed only its colour hashes as unchanged and is simply not scrolled.)
+uint64_t RowHash(const ScreenCell (&cells)[ScreenColumns]) {
+  static_assert(sizeof cells == 20 * sizeof(uint64_t));
+  constexpr uint64_t WithoutForeground = 0x70FF70FF70FF70FFULL;  // bytes: character, attribute
+  uint64_t lanes[4] = {0xCBF29CE484222325ULL, 0x84222325CBF29CE4ULL, 0x9CE484222325CBF2ULL, 0x2325CBF29CE48422ULL};
+  for (int word = 0; word < 20; word += 4) {
+    for (int lane = 0; lane < 4; ++lane) {
+      uint64_t four;
+      std::memcpy(&four, &cells[(word + lane) * 4], sizeof four);
+      lanes[lane] = Mix(lanes[lane], four & WithoutForeground);
+    }
+  }
+  return Mix(Mix(Mix(lanes[0], lanes[1]), lanes[2]), lanes[3]) | 1;
 }
 
-uint64_t ModelRowHash(const ScreenModel& model, int row) {
-  uint64_t hash = 0xCBF29CE484222325ULL;
-  for (const ScreenCell& cell : model.Cells[row]) hash = Mix(hash, LookKey(cell));
-  return hash | 1;
-}
+uint64_t ModelRowHash(const ScreenModel& model, int row) { return RowHash(model.Cells[row]); }
 
 uint64_t ShownRowHash(const TerminalView& view, int row) {
-  uint64_t hash = 0xCBF29CE484222325ULL;
-  for (int column = 0; column < ScreenColumns; ++column) {
-    if (view.State[row][column] != ShownState::Cell) return Unmatchable;
-    hash = Mix(hash, LookKey(view.Shown[row][column]));
-  }
-  return hash | 1;
+  return RowKnown(view, row) ? RowHash(view.Shown[row]) : Unmatchable;
 }
 
+// Only asked where the hashes agree, so every cell of the terminal row is known (a row with an
+// unknown cell hashes to Unmatchable, which no model row does).
 bool RowsMatch(const TerminalView& view, const ScreenModel& model, int modelRow, int shownRow) {
+  const ScreenCell* shown = view.Shown[shownRow];
+  const ScreenCell* wanted = model.Cells[modelRow];
+  if (std::memcmp(shown, wanted, sizeof(model.Cells[modelRow])) == 0) return true;
   for (int column = 0; column < ScreenColumns; ++column) {
-    if (view.State[shownRow][column] != ShownState::Cell) return false;
-    if (!SameLook(view.Shown[shownRow][column], model.Cells[modelRow][column])) return false;
+    if (!SameLook(shown[column], wanted[column])) return false;
   }
   return true;
 }
 
+// The glyphs drawing full-screen row `row` in place would send, and a cursor move. A glyph looks
+// right only where the terminal holds exactly that cell, so bytes are compared, not looks.
 int RowDrawEstimate(const TerminalView& view, const ScreenModel& model, int row) {
   int cost = 3;
   for (int column = 0; column < ScreenColumns; ++column) {
-    if (!Matches(view, model, row, column) && !IsBlank(model.Cells[row][column].Character)) ++cost;
+    const ScreenCell& wanted = model.Cells[row][column];
+    const ScreenCell& shown = view.Shown[row][column];
+    const bool same = view.State[row][column] == ShownState::Cell && shown.Character == wanted.Character &&
+                      shown.Attribute == wanted.Attribute;
+    cost += !same && !IsBlank(wanted.Character);
   }
   return cost;
 }
@@ -351,24 +396,89 @@ struct ScrollPlan {
   int Bottom = 0;
   int Shift = 0;   // > 0: content moves up; < 0: down
   int Gain = 0;
+  int Moved = 0;   // rows the scroll brings into place
 };
 
-// Finds the region and shift that let the terminal's scrolling bring the most rows into place.
+// What drawing model row `row` over what the terminal shows costs, roughly: the cells that
+// differ and a cursor move.
+int InPlaceEstimate(const TerminalView& view, const ScreenModel& model, int row) {
+  if (RowShownExactly(view, model, row, row)) return 0;
+  int cost = 0;
+  for (int column = 0; column < ScreenColumns; ++column) {
+    if (!Matches(view, model, row, column)) ++cost;
+  }
+  return cost == 0 ? 0 : cost + 3;
+}
+
+// The same onto a line left blank in `background`: only its glyphs and other backgrounds.
+int BlankLineEstimate(const ScreenModel& model, int row, int background) {
+  int cost = 0;
+  for (const ScreenCell& cell : model.Cells[row]) {
+    if (!IsBlank(cell.Character) || BackgroundOf(cell.Attribute) != background) ++cost;
+  }
+  return cost == 0 ? 0 : cost + 3;
+}
+
+int RegionOverhead(const TerminalView& view, int top, int bottom) {
+  const bool sameRegion = view.RegionTop == top + 1 && view.RegionBottom == bottom + 1;
+  return (sameRegion ? 0 : 8) + 6;
+}
+
+// A frame that replaces most rows with new text (a page) is cheaper drawn on blank lines than
+// over the old text, which would have to be erased or overwritten cell by cell. The run of rows
+// that gains most is blanked by scrolling it by its own height, one LF a line. Only where the
+// terminal is 80 columns wide: elsewhere scrolled-in lines keep the terminal's own colours and
+// must be drawn in full anyway. Rows the terminal has just erased, or whose content is unknown,
+// are left out: they hold no old text to get rid of.
+ScrollPlan PlanBlanking(const TerminalView& view, const ScreenModel& model, int visibleRows) {
+  ScrollPlan best;
+  if (view.Columns != ScreenColumns) return best;
+  int runTop = 0;
+  int runGain = 0;
+  for (int row = 0; row < visibleRows; ++row) {
+    if (!RowKnown(view, row)) {
+      runGain = 0;
+      continue;
+    }
+    if (runGain <= 0) {
+      runTop = row;
+      runGain = 0;
+    }
+    const int background = BackgroundOf(model.Cells[runTop][0].Attribute);
+    runGain += InPlaceEstimate(view, model, row) - BlankLineEstimate(model, row, background);
+    const int height = row - runTop + 1;
+    const int gain = runGain - RegionOverhead(view, runTop, row) - height;
+    if (height >= 2 && gain > best.Gain) best = {runTop, row, height, gain, 0};
+  }
+  return best;
+}
+
+// Finds the region and shift that let the terminal's scrolling bring the most rows into place,
+// or, where few rows can be brought into place, the rows best blanked before drawing.
 ScrollPlan PlanScroll(const TerminalView& view, const ScreenModel& model, int visibleRows) {
   uint64_t modelHash[ScreenRows];
   uint64_t shownHash[ScreenRows];
   int firstChanged = -1;
   int lastChanged = -1;
+  int changed = 0;
   for (int row = 0; row < visibleRows; ++row) {
     modelHash[row] = ModelRowHash(model, row);
     shownHash[row] = ShownRowHash(view, row);
     if (modelHash[row] != shownHash[row]) {
       if (firstChanged < 0) firstChanged = row;
       lastChanged = row;
+      ++changed;
     }
   }
   ScrollPlan best;
   if (firstChanged < 0 || firstChanged == lastChanged) return best;
+  // Rows are estimated once, however many shifts they take part in.
+  int estimates[ScreenRows];
+  for (int& estimate : estimates) estimate = -1;
+  auto estimateOf = [&](int row) {
+    if (estimates[row] < 0) estimates[row] = RowDrawEstimate(view, model, row);
+    return estimates[row];
+  };
   for (int shift = 1; shift <= lastChanged - firstChanged; ++shift) {
     for (int direction = 1; direction >= -1; direction -= 2) {
       // Rows r whose content stands at r + shift (up) or r - shift (down) on the terminal.
@@ -388,17 +498,20 @@ ScrollPlan PlanScroll(const TerminalView& view, const ScreenModel& model, int vi
               !RowsMatch(view, model, runEnd, source)) {
             break;
           }
-          gain += RowDrawEstimate(view, model, runEnd);
+          gain += estimateOf(runEnd);
           ++runEnd;
         }
         const int top = direction > 0 ? row : row - shift;
         const int bottom = direction > 0 ? runEnd - 1 + shift : runEnd - 1;
-        const bool sameRegion = view.RegionTop == top + 1 && view.RegionBottom == bottom + 1;
-        const int overhead = (sameRegion ? 0 : 8) + 6 + shift * (direction > 0 ? 1 : 2);
-        if (gain - overhead > best.Gain) best = {top, bottom, direction * shift, gain - overhead};
+        const int overhead = RegionOverhead(view, top, bottom) + shift * (direction > 0 ? 1 : 2);
+        if (gain - overhead > best.Gain) best = {top, bottom, direction * shift, gain - overhead, runEnd - row};
         row = runEnd;
       }
     }
+  }
+  if (best.Moved * 2 < changed) {
+    const ScrollPlan blanking = PlanBlanking(view, model, visibleRows);
+    if (blanking.Gain > best.Gain) best = blanking;
   }
   return best;
 }
@@ -423,20 +536,35 @@ void ApplyScroll(const ScrollPlan& plan, TerminalView& view, const ScreenModel& 
   // terminal is 80 columns wide, that of the rows about to be drawn there is picked, so their
   // blanks need no drawing; a wider terminal keeps its own colours past column 80.
   const bool exactWidth = view.Columns == ScreenColumns;
+  int column = 1;
   if (exactWidth) {
-    ApplyRendition(view, traits, out, model.Cells[firstNewRow][0].Attribute, true);
+    // Where the new row's first glyph stands on that background, its foreground goes in the
+    // same sequence: the row is drawn next and would need it at once.
+    const ScreenCell* newRow = model.Cells[firstNewRow];
+    const uint8_t background = static_cast<uint8_t>(BackgroundOf(newRow[0].Attribute));
+    int glyph = 0;
+    while (glyph < ScreenColumns && IsBlank(newRow[glyph].Character) &&
+           BackgroundOf(newRow[glyph].Attribute) == background) {
+      ++glyph;
+    }
+    const bool sameBackground = glyph < ScreenColumns && BackgroundOf(newRow[glyph].Attribute) == background;
+    ApplyRendition(view, traits, out, sameBackground ? newRow[glyph].Attribute : newRow[0].Attribute,
+                   !sameBackground);
+    // Index and reverse index keep the column: where the edge row is the only new one, the
+    // cursor goes straight to where its text starts.
+    if (shift == 1 && glyph < ScreenColumns) column = glyph + 1;
   } else {
     ResetRendition(view, out);
   }
   if (plan.Shift > 0) {
-    MoveTo(view, out, plan.Bottom + 1, 1);
+    MoveTo(view, out, plan.Bottom + 1, column);
     for (int k = 0; k < shift; ++k) out.Append('\n');
     std::memmove(view.Shown[plan.Top], view.Shown[plan.Top + shift],
                  sizeof(view.Shown[0]) * static_cast<size_t>(plan.Bottom - plan.Top + 1 - shift));
     std::memmove(view.State[plan.Top], view.State[plan.Top + shift],
                  sizeof(view.State[0]) * static_cast<size_t>(plan.Bottom - plan.Top + 1 - shift));
   } else {
-    MoveTo(view, out, plan.Top + 1, 1);
+    MoveTo(view, out, plan.Top + 1, column);
     for (int k = 0; k < shift; ++k) out.Append("\x1bM");
     std::memmove(view.Shown[plan.Top + shift], view.Shown[plan.Top],
                  sizeof(view.Shown[0]) * static_cast<size_t>(plan.Bottom - plan.Top + 1 - shift));
@@ -467,7 +595,12 @@ void ResetRegion(TerminalView& view, ByteBuffer& out) {
 }
 
 void EraseTerminal(TerminalView& view, ByteBuffer& out) {
-  ResetRegion(view, out);
+  // The region is reset even when none is believed set: after a resize or a stop the terminal's
+  // is not known (libvterm, for one, keeps it across a resize, cut to the smaller size, and the
+  // rows drawn next would scroll inside it).
+  out.Append("\x1b[r");
+  view.RegionTop = 0;
+  view.RegionBottom = 0;
   ResetRendition(view, out);
   out.Append("\x1b[H\x1b[2J");
   view.CursorRow = 1;
@@ -618,19 +751,61 @@ void EnterFullScreen(TerminalView& view, ByteBuffer& out) {
   view.NeedsClear = true;
 }
 
+// Draws the frame with the scrolling of `plan`. The cursor's row goes last, so that a frame
+// that ends writing next to the cursor (the title bar's counter) needs no move at the end, or
+// first, before the scrolling, when the rendition in force already suits it (the counter's
+// colours, left by the frame before).
+void DrawFrame(const ScrollPlan& plan, bool cursorRowFirst, const ScreenModel& model, TerminalView& view,
+               const TerminalTraits& traits, ByteBuffer& out) {
+  const int visible = VisibleRows(view);
+  const int cursorRow = model.CursorRow - 1;
+  if (cursorRowFirst && cursorRow < visible) DrawRow(view, model, traits, out, cursorRow);
+  if (plan.Shift != 0) ApplyScroll(plan, view, model, traits, out);
+  for (int row = 0; row < visible; ++row) {
+    if (row != cursorRow) DrawRow(view, model, traits, out, row);
+  }
+  if (!cursorRowFirst && cursorRow < visible) DrawRow(view, model, traits, out, cursorRow);
+  MoveTo(view, out, model.CursorRow <= visible ? model.CursorRow : visible, model.CursorColumn);
+}
+
+// Whether the rendition in force suits the first cell of `row` that must be drawn: only then
+// can drawing that row first save a change of rendition. False when nothing there is to draw.
+bool RenditionSuitsRow(const TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, int row) {
+  if (RowShownExactly(view, model, row, row)) return false;
+  for (int column = 0; column < ScreenColumns; ++column) {
+    if (NeedsDrawing(view, model, row, column)) return RewriteCost(view, model, traits, row, column) < 1000;
+  }
+  return false;
+}
+
 void RenderFullScreen(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out) {
   if (view.NeedsClear) EraseTerminal(view, out);
   const int visible = VisibleRows(view);
   const ScrollPlan plan = PlanScroll(view, model, visible);
-  if (plan.Shift != 0) ApplyScroll(plan, view, model, traits, out);
-  // The cursor's row is drawn last, so that a frame that ends writing next to the cursor
-  // (the title bar's counter) needs no move at the end.
   const int cursorRow = model.CursorRow - 1;
-  for (int row = 0; row < visible; ++row) {
-    if (row != cursorRow) DrawRow(view, model, traits, out, row);
+  // Drawn before the scrolling, a row inside the region would only be moved away.
+  const bool cursorRowMayGoFirst =
+      cursorRow < visible && (plan.Shift == 0 || cursorRow < plan.Top || cursorRow > plan.Bottom);
+  if (!cursorRowMayGoFirst || !RenditionSuitsRow(view, model, traits, cursorRow)) {
+    DrawFrame(plan, false, model, view, traits, out);
+    return;
   }
-  if (cursorRow < visible) DrawRow(view, model, traits, out, cursorRow);
-  MoveTo(view, out, model.CursorRow <= visible ? model.CursorRow : visible, model.CursorColumn);
+  // Both orders are built one after the other in the buffer, and the shorter is kept.
+  const size_t start = out.Length;
+  TerminalView trial = view;
+  DrawFrame(plan, false, model, view, traits, out);
+  const size_t lastLength = out.Length - start;
+  const bool lastOverflowed = out.Overflowed;
+  DrawFrame(plan, true, model, trial, traits, out);
+  const size_t firstLength = out.Length - start - lastLength;
+  if (!out.Overflowed && firstLength < lastLength) {
+    std::memmove(out.Data + start, out.Data + start + lastLength, firstLength);
+    out.Length = start + firstLength;
+    view = trial;
+    return;
+  }
+  out.Length = start + lastLength;
+  out.Overflowed = lastOverflowed;
 }
 
 // The last row holding anything: a glyph or a background other than black.

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/cp437.h"
 
@@ -303,6 +304,81 @@ TEST(Renderer, APageRewritesOnlyCellsThatChanged) {
   auto full = std::make_unique<ByteBuffer>();
   RenderFrame(reader.model, fresh, reader.traits, *full);
   EXPECT_LT(bytes, full->Length * 2 / 3);
+}
+
+// Text laid out like a magazine's: paragraphs of uneven lines, some indented, blank lines
+// between them.
+std::vector<std::string> MagazineText(int lines) {
+  static const char* const words[] = {"the", "game", "sound", "level", "review", "Doom", "mission", "graphics",
+                                      "and", "of",   "a",     "blaster", "rating", "shareware", "save", "X-COM"};
+  std::mt19937 random(2024);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  std::vector<std::string> text;
+  while (static_cast<int>(text.size()) < lines) {
+    if (pick(0, 4) == 0) {
+      text.emplace_back();
+      continue;
+    }
+    std::string line(pick(0, 3) == 0 ? 8 : 0, ' ');
+    const auto width = static_cast<size_t>(pick(12, 79));
+    while (line.size() < width) line += std::string(words[pick(0, 15)]) + " ";
+    line.resize(width);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text.push_back(line);
+  }
+  return text;
+}
+
+// The reader's pane and counter for `topLine` (1-based) of `text`, every line padded to 80.
+void PaintMagazinePage(ScreenModel& model, const std::vector<std::string>& text, int topLine) {
+  for (int row = 1; row <= 23; ++row) {
+    const std::string& line = text[static_cast<size_t>(topLine + row - 2)];
+    for (int column = 0; column < ScreenColumns; ++column) {
+      const bool inLine = column < static_cast<int>(line.size());
+      model.PutCell(row, column, inLine ? static_cast<uint8_t>(line[static_cast<size_t>(column)]) : ' ', 0x0F);
+    }
+  }
+  model.SetForeground(11);
+  model.SetBackground(1);
+  model.MoveCursor(76, 1);
+  model.WriteNumber(topLine + 22 + 100);
+  model.SetBackground(0);
+}
+
+// Byte budgets: a key costs the text it brings into view and a few sequences around it (cursor
+// moves, the scroll, two changes of colour, the counter's digits), every frame checked cell by
+// cell in the emulator.
+TEST(Renderer, AKeyCostsTheTextItBringsIntoViewAndLittleMore) {
+  const struct {
+    int lines;         // the text moves by this many lines per key (negative: back up)
+    int keys;
+    size_t mostExtra;  // bytes beyond the new text for any one key
+    size_t meanExtra;  // and on average
+  } cases[] = {{1, 60, 40, 25}, {-1, 60, 40, 25}, {23, 6, 100, 86}, {-23, 6, 100, 86}};
+  ReaderFixture reader;
+  const std::vector<std::string> text = MagazineText(400);
+  int topLine = 100;
+  PaintMagazinePage(reader.model, text, topLine);
+  reader.Frame();
+  for (const auto& c : cases) {
+    size_t extraTotal = 0;
+    for (int key = 0; key < c.keys; ++key) {
+      topLine += c.lines;
+      PaintMagazinePage(reader.model, text, topLine);
+      const size_t bytes = reader.Frame();
+      ASSERT_EQ(Differences(reader.model, reader.emulator, reader.traits), "") << c.lines << " lines, key " << key;
+      // The lines that came into view: the last ones going down, the first ones going up.
+      const int count = c.lines > 0 ? c.lines : -c.lines;
+      const int first = c.lines > 0 ? topLine + 23 - count : topLine;
+      size_t newText = 0;
+      for (int line = first; line < first + count; ++line) newText += text[static_cast<size_t>(line - 1)].size();
+      ASSERT_GE(bytes, newText);
+      const size_t extra = bytes - newText;
+      EXPECT_LE(extra, c.mostExtra) << c.lines << " lines, key " << key << ": " << std::string(reader.out.View());
+      extraTotal += extra;
+    }
+    EXPECT_LE(extraTotal, c.meanExtra * static_cast<size_t>(c.keys)) << c.lines << " lines per key";
+  }
 }
 
 TEST(Renderer, TheCursorEndsWhereTheModelHasIt) {

@@ -170,10 +170,8 @@ TEST(TerminalSize, ManyResizesInARowAreTakenInStride) {
   }
   session.Resize(25, 80);
   ASSERT_TRUE(WaitForPage(session, 1));
-  // A page, not a line: after so many resizes libvterm itself garbles rows that its scroll
-  // region moves, which no program output can prevent.
-  session.Send("\x1b[6~");
-  EXPECT_TRUE(WaitForPage(session, 24));
+  session.Send("\x1b[B");
+  EXPECT_TRUE(WaitForPage(session, 2));
 }
 
 TEST(ConsoleDemo, ShowsKeyCodesAndWrapsAndScrollsText) {
