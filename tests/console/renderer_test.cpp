@@ -23,6 +23,8 @@ class Emulator {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
+    // The console turns autowrap off while it runs, and the renderer counts on that.
+    Feed("\x1b[?7l");
     // libvterm keeps a pointer to the callbacks, not a copy.
     static const VTermScreenCallbacks callbacks = [] {
       VTermScreenCallbacks c = {};
@@ -191,7 +193,7 @@ TEST_P(RendererAgainstEmulator, RandomChangesShowExactlyAsTheModel) {
   std::mt19937 random(12345);
   auto buffer = std::make_unique<ByteBuffer>();
   ByteBuffer& out = *buffer;
-  for (int frame = 0; frame < 400; ++frame) {
+  for (int frame = 0; frame < 1000; ++frame) {
     for (int k = std::uniform_int_distribution<int>(1, 4)(random); k > 0; --k) RandomChange(model, random);
     out.Clear();
     RenderFrame(model, view, setup.Traits, out);
