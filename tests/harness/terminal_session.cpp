@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "terminal_modes.h"
+#include "utf8_text.h"
 
 namespace harness {
 namespace {
@@ -26,24 +27,6 @@ constexpr milliseconds kExitCheckSlice{10};
 // How long the output written before the child's exit may take to come through the terminal.
 constexpr milliseconds kFinalOutputLimit{2000};
 constexpr int kReadsPerPump = 16;
-
-void AppendUtf8(std::string& text, uint32_t code_point) {
-  if (code_point < 0x80) {
-    text += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    text += static_cast<char>(0xC0 | (code_point >> 6));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    text += static_cast<char>(0xE0 | (code_point >> 12));
-    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code_point >> 18));
-    text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
 
 // A wide glyph's second cell holds the marker (uint32_t)-1 and adds nothing to the text.
 constexpr uint32_t kWideGlyphContinuation = static_cast<uint32_t>(-1);
