@@ -1,5 +1,6 @@
 #include "console/renderer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -620,31 +621,12 @@ void ShowNotice(TerminalView& view, const TerminalTraits& traits, ByteBuffer& ou
   EraseTerminal(view, out);
   char text[160];
   const char* times = traits.Utf8 ? "\xC3\x97" : "x";
-  int length = 0;
-  auto add = [&](const char* piece) {
-    while (*piece && length < static_cast<int>(sizeof text) - 1) text[length++] = *piece++;
-  };
-  auto addNumber = [&](int number) {
-    char digits[12];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + number % 10);
-      number /= 10;
-    } while (number > 0 && count < 11);
-    while (count > 0 && length < static_cast<int>(sizeof text) - 1) text[length++] = digits[--count];
-  };
-  add("Folianto needs a terminal of at least 80 ");
-  add(times);
-  add(" 24 (80 ");
-  add(times);
-  add(" 25 shows the key bar); this one is ");
-  addNumber(view.Columns);
-  add(" ");
-  add(times);
-  add(" ");
-  addNumber(view.Rows);
-  add(". Make the window larger.");
-  text[length] = 0;
+  const int written = std::snprintf(text, sizeof text,
+                                    "Folianto needs a terminal of at least 80 %s 24 (80 %s 25 shows the key bar); "
+                                    "this one is %d %s %d. Make the window larger.",
+                                    times, times, view.Columns, times, view.Rows);
+  const int capacity = static_cast<int>(sizeof text) - 1;
+  const int length = written < 0 ? 0 : (written < capacity ? written : capacity);
 
   // Width in columns, counting a UTF-8 sequence as one.
   const int width = view.Columns < 1 ? 1 : view.Columns;
