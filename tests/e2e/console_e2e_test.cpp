@@ -80,10 +80,7 @@ TEST(Restore, SuspendAndContinueInAShell) {
   char folder[] = "/tmp/folianto-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string dir = folder;
-  harness::SessionOptions options;
-  options.Argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  options.Environment = {{"PS1", "$ "}};
-  TerminalSession session(options);
+  TerminalSession session(InteractiveShell());
   ASSERT_TRUE(session.WaitForText("$", Patience));
   session.Send("stty -g > " + dir + "/before; '" FOLIANTO_BINARY "'\r");
   ASSERT_TRUE(WaitForPage(session, 1)) << session.ScreenDump();
@@ -97,12 +94,7 @@ TEST(Restore, SuspendAndContinueInAShell) {
   ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience));
   session.Send("stty -g > " + dir + "/after; exit\r");
   ASSERT_TRUE(session.WaitExit(Patience).has_value());
-  auto read = [&](const char* name) {
-    std::ifstream in(dir + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
+  auto read = [&](const char* name) { return ReadFile(dir + "/" + name); };
   EXPECT_FALSE(read("before").empty());
   EXPECT_EQ(read("stopped"), read("before"));
   EXPECT_EQ(read("after"), read("before"));

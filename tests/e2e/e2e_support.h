@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "console/cp437.h"
@@ -95,5 +97,20 @@ inline bool WaitForReader(harness::TerminalSession& session) {
 }
 
 inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// A bash with job control on the terminal, prompting "$ ", as a user's shell would be.
+inline harness::SessionOptions InteractiveShell() {
+  harness::SessionOptions options;
+  options.Argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  options.Environment = {{"PS1", "$ "}};
+  return options;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 }  // namespace e2e

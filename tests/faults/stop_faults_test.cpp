@@ -18,13 +18,6 @@ using harness::TerminalSession;
 
 constexpr const char* Down = "\x1b[B";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(Stop, FromOutsideThenForegroundAgainInAShell) {
   const struct {
     const char* name;
@@ -34,10 +27,7 @@ TEST(Stop, FromOutsideThenForegroundAgainInAShell) {
     char folder[] = "/tmp/folianto-faults-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string dir = folder;
-    harness::SessionOptions options;
-    options.Argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
-    options.Environment = {{"PS1", "$ "}};
-    TerminalSession session(options);
+    TerminalSession session(e2e::InteractiveShell());
     ASSERT_TRUE(session.WaitForText("$", Patience)) << c.name;
     session.Send("stty -g > " + dir + "/before; '" FOLIANTO_BINARY "'\r");
     ASSERT_TRUE(e2e::WaitForPage(session, 1)) << c.name << "\n" << session.ScreenDump();
@@ -58,8 +48,8 @@ TEST(Stop, FromOutsideThenForegroundAgainInAShell) {
     ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience)) << c.name;
     session.Send("stty -g > " + dir + "/after; exit\r");
     ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
-    EXPECT_FALSE(ReadFile(dir + "/before").empty()) << c.name;
-    EXPECT_EQ(ReadFile(dir + "/after"), ReadFile(dir + "/before")) << c.name;
+    EXPECT_FALSE(e2e::ReadFile(dir + "/before").empty()) << c.name;
+    EXPECT_EQ(e2e::ReadFile(dir + "/after"), e2e::ReadFile(dir + "/before")) << c.name;
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 }
