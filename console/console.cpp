@@ -404,9 +404,11 @@ uint8_t WaitKey() {
     return scanCode;
   }
   if (!Interactive) {
+    // Keys from a file or pipe, byte by byte. A NUL there is no extended key: a '?' stands in,
+    // so that the next byte is not taken for a scan code.
     uint8_t byte = 0;
     if (read(STDIN_FILENO, &byte, 1) != 1) EndProgram(TerminalFailureStatus);
-    return byte == 0 ? 0x20 : byte;
+    return byte == 0 ? '?' : byte;
   }
   for (;;) {
     CheckBreak();
