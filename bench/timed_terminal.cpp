@@ -103,14 +103,7 @@ void TimedTerminal::FlushReplies() {
 void TimedTerminal::FeedEmulator(std::string_view bytes) {
   std::string data = std::move(unfinished_glyph_);
   data.append(bytes);
-  size_t keep = 0;
-  for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
-    const auto byte = static_cast<unsigned char>(data[data.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    if (length > back) keep = back;
-    break;
-  }
+  const size_t keep = harness::UnfinishedUtf8Tail(data);
   unfinished_glyph_ = data.substr(data.size() - keep);
   vterm_input_write(terminal_.get(), data.data(), data.size() - keep);
 }

@@ -251,18 +251,8 @@ void TerminalSession::FlushInput() {
 
 void TerminalSession::Feed(std::string_view bytes) {
   transcript_.append(bytes);
-  // libvterm 0.1.4 turns a UTF-8 character split across two writes into U+FFFD, where a real
-  // terminal would wait for the rest: an unfinished character at the end waits for the next read.
   std::string data = utf8_carry_ + std::string(bytes);
-  utf8_carry_.clear();
-  size_t keep = data.size();
-  for (size_t back = 1; back <= 3 && back <= data.size(); ++back) {
-    const auto byte = static_cast<unsigned char>(data[data.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    if (length > back) keep = data.size() - back;
-    break;
-  }
+  const size_t keep = data.size() - UnfinishedUtf8Tail(data);
   utf8_carry_ = data.substr(keep);
   vterm_input_write(terminal_.get(), data.data(), keep);
 }
