@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "e2e_support.h"
 #include "process_probe.h"
@@ -27,15 +29,19 @@ constexpr const char* PgUp = "\x1b[5~";
 // so the failure is put in with an LD_PRELOAD shim once the reader is up: standard output still
 // is the terminal, and only the writes fail.
 TEST(OutputFails, AFullDeviceEndsTheReaderWithStatus1AndTheModesBack) {
+  char folder[] = "/tmp/folianto-full-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string trigger = std::string(folder) + "/full";
   auto options = e2e::Reader();
   options.Environment = {{"LD_PRELOAD", FULL_OUTPUT_SHIM},
+                         {"FOLIANTO_FULL_OUTPUT_AFTER", trigger},
                          // The shim comes before the sanitizer runtime in a sanitizer build.
                          {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   TerminalSession session(options);
   ASSERT_TRUE(e2e::WaitForPage(session, 1));
   session.Send(Down);
   ASSERT_TRUE(e2e::WaitForPage(session, 2));
-  session.Signal(SIGUSR1);  // from now on the device is full
+  std::ofstream(trigger).put('\n');  // from now on the device is full
   const size_t writtenBefore = session.TranscriptSize();
   session.Send(Down);
   const auto status = session.WaitExit(Patience);
@@ -43,6 +49,8 @@ TEST(OutputFails, AFullDeviceEndsTheReaderWithStatus1AndTheModesBack) {
   EXPECT_EQ(ExitCode(*status), 1);
   EXPECT_EQ(session.TranscriptSize(), writtenBefore) << "nothing could be written";
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  std::remove(trigger.c_str());
+  rmdir(folder);
 }
 
 // A terminal read returns nothing only at the end of input. Besides a hang-up (an end-to-end
