@@ -74,8 +74,10 @@ void LeaveTerminal() {
   // The terminal cannot be written: put its modes back without drawing anything more.
   ReleaseTerminal();
   if (TerminatingSignal() != 0) DieBySignal(TerminatingSignal());
-  // A Ctrl-Break ends with its status even when the terminal took no "^C".
-  std::_Exit(BreakPending ? 255 : TerminalFailureStatus);
+  // A Ctrl-Break ends with its status even when the terminal took no "^C" (the SIGINT may
+  // have come while a write was stuck, not yet seen).
+  const bool interrupted = BreakPending || (TakeSignals() & SignalInterrupt) != 0;
+  std::_Exit(interrupted ? 255 : TerminalFailureStatus);
 }
 
 [[noreturn]] void EndBySignal() {
@@ -87,8 +89,7 @@ void LeaveTerminal() {
 // Drawing
 // ---------------------------------------------------------------------------------------------
 
-// The standard window-size request, sent ahead of the frame so that it reaches a slow terminal
-// early; terminals that do not allow it ignore it.
+// The standard window-size request; terminals that do not allow it ignore it.
 void AskForFullSize() {
   if (AskedForSize || View.Mode == ViewMode::Inline) return;
   if (View.Rows >= ScreenRows && View.Columns >= ScreenColumns) return;
@@ -107,8 +108,8 @@ void Flush() {
   // In the background the terminal is the shell's: the frame waits until it is ours again.
   if (!Interactive || !TerminalTaken()) return;
   Frame.Clear();
-  AskForFullSize();
   RenderFrame(Screen, View, Traits, Frame);
+  AskForFullSize();
   if (Frame.Overflowed) {
     // Cannot happen with a 25 x 80 screen; should it, the next frame draws everything anew.
     ResizeView(View, View.Rows, View.Columns);

@@ -123,6 +123,47 @@ TEST(OutputStuck, EndingSignalsAndAHangUpStillEndTheReader) {
   }
 }
 
+// SIGINT is the Ctrl-Break: it ends the reader with status 255 even when nobody reads the
+// terminal, after the same bounded wait as the signals above.
+TEST(OutputStuck, ACtrlBreakFromOutsideStillEndsTheReaderWithStatus255) {
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
+    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  }
+  const probe::ChildTerminal terminal(session.Pid());
+  ASSERT_TRUE(MakeOutputStuck(session, terminal));
+  session.Signal(SIGINT);
+  EXPECT_TRUE(probe::WaitWithoutReading([&] { return probe::HasExited(session.Pid()); }, Patience))
+      << "still blocked in system call " << probe::BlockedSystemCall(session.Pid());
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 255);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+// Every signal whose default action ends a process, besides the usual SIGTERM, SIGHUP and
+// SIGQUIT: the terminal goes back as it was, then the program dies by that signal.
+TEST(Signals, EverySignalThatEndsTheProgramPutsTheTerminalBackFirst) {
+  for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN + 1}) {
+    TerminalSession session(e2e::Reader());
+    ASSERT_TRUE(e2e::WaitForPage(session, 1)) << strsignal(signal);
+    session.Send(Down);
+    ASSERT_TRUE(e2e::WaitForPage(session, 2)) << strsignal(signal);
+    session.Signal(signal);
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << strsignal(signal);
+    ASSERT_TRUE(WIFSIGNALED(*status)) << strsignal(signal) << ", status " << *status;
+    EXPECT_EQ(WTERMSIG(*status), signal);
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << strsignal(signal);
+    EXPECT_TRUE(session.CursorVisible()) << strsignal(signal);
+    // The screen stays, and the prompt goes below it.
+    EXPECT_NE(session.ScreenDump().find("to scroll text."), std::string::npos) << strsignal(signal);
+    EXPECT_GT(session.CursorRow(), 23) << strsignal(signal) << "\n" << session.ScreenDump();
+    EXPECT_EQ(session.CursorColumn(), 1) << strsignal(signal);
+  }
+}
+
 // The end-to-end tests send these once the reader is up; during the greeting the screen is
 // still the shell's, drawn line by line below its prompt.
 TEST(Signals, DuringTheGreetingEndTheProgramCleanly) {
