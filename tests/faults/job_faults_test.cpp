@@ -75,7 +75,8 @@ TEST(Paste, KeysTheReaderHasNotReadAreDroppedWhenItEnds) {
   ASSERT_TRUE(StartReader(shell));
   const pid_t reader = shell.WaitForReader();
   ASSERT_GT(reader, 0);
-  shell.Terminal().Send("\x03" + std::string(2000, 'x') + "\r touch " + shell.PathOf("pwned") + "\r");
+  // Line feeds, not Enter's CR: bytes that came in raw mode are not translated afterwards.
+  shell.Terminal().Send("\x03" + std::string(2000, 'x') + "\n touch " + shell.PathOf("pwned") + "\n");
   ASSERT_TRUE(shell.Terminal().WaitFor([&] { return ProcessState(reader) == 0 || ProcessState(reader) == 'Z'; }, Patience));
   ASSERT_TRUE(shell.Run("true")) << shell.Terminal().ScreenDump();
   EXPECT_FALSE(shell.Exists("pwned")) << "the shell ran keys typed to the reader";
