@@ -21,6 +21,24 @@ using std::chrono::milliseconds;
 constexpr int TerminalFailureStatus = 1;
 // How long the terminal may take to say where its cursor is (a slow link included).
 constexpr milliseconds CursorReportWait{1000};
+// Over a remote line one key's bytes can come in packets some way apart.
+constexpr milliseconds RemoteEscapeWait{50};
+
+// A slow line. Nothing local shows how much output still waits on its way to the terminal,
+// but the terminal answers a cursor report only once it has taken everything written before
+// the question. The first full screen is followed by that question: when the answer takes
+// longer than the start-up question's round trip by more than SlowLineMargin, the line is slow,
+// and from then on every frame is followed by the question and no frame is composed before
+// the answer comes (keys read meanwhile are all taken before the next frame). A fast terminal
+// pays for that one question only.
+constexpr milliseconds SlowLineMargin{100};
+// A terminal that stops answering is not waited for longer than this.
+constexpr milliseconds FrameAnswerWait{5000};
+enum class LineSpeed { Unknown, Fast, Slow };
+LineSpeed Line = LineSpeed::Unknown;
+milliseconds StartupRoundTrip{0};
+bool FrameInFlight = false;
+milliseconds FrameSentAt{0};
 
 bool Interactive = false;
 // Until SetUpConsole runs (in unit tests) text output only changes the model.
@@ -116,6 +134,11 @@ void Flush() {
     Frame.Clear();
     return;
   }
+  if (Frame.Length != 0 && View.Mode != ViewMode::Inline && Line != LineSpeed::Fast && !FrameInFlight) {
+    Frame.Append("\x1b[6n");
+    FrameInFlight = true;
+    FrameSentAt = Now();
+  }
   if (Frame.Length != 0 && !WriteTerminal(Frame.View())) FailTerminal();
   Frame.Clear();
 }
@@ -128,6 +151,12 @@ void DiscardKeys() {
   KeyQueueHead = 0;
   KeyQueueLength = 0;
   PendingScanCode = -1;
+}
+
+// The answer to the question after a frame: the frame has reached the terminal.
+void FrameArrived() {
+  FrameInFlight = false;
+  if (Line == LineSpeed::Unknown) Line = Now() - FrameSentAt > StartupRoundTrip + SlowLineMargin ? LineSpeed::Slow : LineSpeed::Fast;
 }
 
 void Enqueue(const KeyEvent& event) {
@@ -145,6 +174,10 @@ void Enqueue(const KeyEvent& event) {
       StopPending = true;
       return;
     case KeyEventKind::CursorReport:
+      if (FrameInFlight) {
+        FrameArrived();
+        return;
+      }
       HaveCursorReport = true;
       ReportedRow = event.First;
       ReportedColumn = event.Second;
@@ -205,10 +238,14 @@ void PumpInput(milliseconds timeout) {
 }
 
 void AskCursorPosition(int& row, int& column) {
+  // An answer still owed for a frame would be taken for this one.
+  FrameInFlight = false;
   HaveCursorReport = false;
+  const milliseconds asked = Now();
   if (!WriteTerminal("\x1b[6n")) FailTerminal();
-  const milliseconds deadline = Now() + CursorReportWait;
+  const milliseconds deadline = asked + CursorReportWait;
   while (!HaveCursorReport && Now() < deadline) PumpInput(deadline - Now());
+  if (HaveCursorReport) StartupRoundTrip = Now() - asked;
   const TerminalSize size = ReadTerminalSize();
   if (HaveCursorReport && ReportedRow >= 1 && ReportedColumn >= 1) {
     row = ReportedRow <= size.Rows ? ReportedRow : size.Rows;
@@ -218,6 +255,18 @@ void AskCursorPosition(int& row, int& column) {
     row = size.Rows;
     column = 1;
   }
+}
+
+// Waits while a frame is on its way over a slow line; keys read meanwhile are queued.
+void WaitForFrame() {
+  const milliseconds deadline = FrameSentAt + FrameAnswerWait;
+  if (Now() >= deadline) {
+    // No answer: the terminal does not answer, or not any more. Frames go out unchecked.
+    FrameInFlight = false;
+    if (Line == LineSpeed::Unknown) Line = LineSpeed::Fast;
+    return;
+  }
+  PumpInput(deadline - Now());
 }
 
 // The terminal is ours again after the shell had it: raw mode, and the screen drawn anew.
@@ -387,10 +436,13 @@ void SetUpConsole(int argc, char** argv) {
     return;
   }
   Traits = ReadTraits();
+  if (std::getenv("SSH_TTY") != nullptr || std::getenv("SSH_CONNECTION") != nullptr) Decoder.EscapeWait = RemoteEscapeWait;
   const TerminalSize size = ReadTerminalSize();
   int row = size.Rows;
   int column = 1;
   AskCursorPosition(row, column);
+  // A terminal that does not answer cannot say when a frame has arrived.
+  if (!HaveCursorReport) Line = LineSpeed::Fast;
   // The PC's text attribute at the cursor: the DOS prompt's light grey on black.
   Screen.Reset(column, row, 0x07);
   BeginInlineView(View, Screen, size.Rows, size.Columns, row, column);
@@ -459,6 +511,10 @@ uint8_t WaitKey() {
     // Draw only when about to wait: keys that are already there are taken without a frame.
     PumpInput(std::chrono::milliseconds(0));
     if (KeyQueueLength != 0 || BreakPending) continue;
+    if (FrameInFlight) {
+      WaitForFrame();
+      continue;
+    }
     Flush();
     PumpInput(std::chrono::milliseconds(-1));
   }
