@@ -55,9 +55,17 @@ bool RowShownExactly(const TerminalView& view, const ScreenModel& model, int mod
 
 // ---- Cursor motion (renderer_cursor.cpp); rows and columns in terminal coordinates ----------
 
-// The bytes MoveTo would send to reach (row, column).
+// CSI `count` `final`, the count left out where it is 1. `Bytes` is the frame's ByteBuffer or
+// a move being built.
+template <typename Bytes>
+void AppendCsi(Bytes& out, int count, char final) {
+  out.Append("\x1b[");
+  if (count != 1) out.AppendNumber(static_cast<unsigned>(count));
+  out.Append(final);
+}
+
+// The bytes MoveTo would send to reach (row, column): the move is built and measured.
 int MoveCost(const TerminalView& view, int row, int column);
-void AppendCsi(ByteBuffer& out, int count, char final);
 void MoveWithinRow(TerminalView& view, ByteBuffer& out, int column);
 void MoveTo(TerminalView& view, ByteBuffer& out, int row, int column);
 // Inline moves are relative only.
