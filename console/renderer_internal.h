@@ -43,9 +43,28 @@ void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTrait
 
 // ---- What the terminal is believed to show (renderer_shown.cpp) -----------------------------
 
-// Whether the terminal already shows what model cell (row, column) holds.
-bool Matches(const TerminalView& view, const ScreenModel& model, int row, int column);
-bool NeedsDrawing(const TerminalView& view, const ScreenModel& model, int row, int column);
+// Whether the terminal already shows what model cell (row, column) holds. (Asked of every
+// cell of a frame, so it is defined here, where the callers can inline it.)
+inline bool Matches(const TerminalView& view, const ScreenModel& model, int row, int column) {
+  const ScreenCell& wanted = model.Cells[row][column];
+  switch (view.State[row][column]) {
+    case ShownState::Cell:
+      return SameLook(view.Shown[row][column], wanted);
+    case ShownState::TerminalBlank:
+      // Before the first clear a blank line of the terminal passes for a blank PC line, so the
+      // greeting does not paint black stripes across a light terminal.
+      return view.Mode == ViewMode::Inline && IsBlank(wanted.Character) && BackgroundOf(wanted.Attribute) == 0;
+    case ShownState::Unknown:
+      return false;
+  }
+  return false;
+}
+
+inline bool NeedsDrawing(const TerminalView& view, const ScreenModel& model, int row, int column) {
+  if (view.Mode == ViewMode::Inline && !model.Written[row][column]) return false;
+  return !Matches(view, model, row, column);
+}
+
 void SetRowState(TerminalView& view, int row, ShownState state);
 void SetAllState(TerminalView& view, ShownState state);
 // Whether the terminal is known to show every cell of row `row` as Shown[][] says.
