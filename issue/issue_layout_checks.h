@@ -220,9 +220,10 @@ constexpr bool BannerRowsAligned() {
 
 constexpr bool IssueNumberAtColumn35() { return IsTextAt(IssueLineAt(8), 35, Line<u8"■issue #5■", 10>); }
 
-// Line 10 opens the introduction from column 1; its further lines are indented 3.
+// Line 10 opens the introduction like any paragraph, with 8 spaces; its further lines are
+// indented 3.
 constexpr bool IntroductionIndented() {
-  if (FirstTextColumn(IssueLineAt(10)) != 1) return false;
+  if (FirstTextColumn(IssueLineAt(10)) != 9) return false;
   for (int number = 11; number <= 28; ++number) {
     const int column = FirstTextColumn(IssueLineAt(number));
     if (column != 0 && column != 4) return false;
@@ -369,7 +370,7 @@ static_assert(OnlyPrintableAsciiAndTheFiveGlyphs(), "printable ASCII and 0xC4, 0
 static_assert(GapsBetweenSectionsAreBlank(), "the lines between sections are blank");
 static_assert(BannerRowsAligned(), "every banner row spans columns 4 to 75");
 static_assert(IssueNumberAtColumn35(), "line 8 at column 35");
-static_assert(IntroductionIndented(), "the introduction's lines 11 to 28 are indented 3");
+static_assert(IntroductionIndented(), "line 10 opens with 8 spaces, lines 11 to 28 with 3");
 static_assert(ReviewHeadingAtColumn28(), "line 30 at column 28");
 static_assert(SignatureStartsInColumn49(), "the review signature starts at column 49");
 static_assert(DarkForcesFramed(), "Dark Forces: title 32, body 34-61, signature 63");
