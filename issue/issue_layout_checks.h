@@ -280,7 +280,8 @@ constexpr bool InterviewTurnsHold() {
 }
 
 constexpr bool SpeakerLabelsStandAlone() {
-  return IsTextAt(MorvaneSpeaks, 1, Line<u8"Morvane:", 8>) && IsTextAt(ZephrondalixSpeaks, 1, Line<u8"Zephrondalix:", 13>);
+  return IsTextAt(MorvaneSpeaks, 1, Line<u8"Morvane:", 8>) &&
+         IsTextAt(ZephrondalixSpeaks, 1, Line<u8"Zephrondalix:", 13>);
 }
 
 // The reviews, the feature, the interview and the mail: every paragraph opens with 8 spaces.
