@@ -33,6 +33,8 @@ TEST(ScreenModel, ForegroundAndBackgroundKeepTheOtherBits) {
       {0x07, true, 11, 0x0B},  {0x1B, true, 15, 0x1F},  {0x8E, true, 3, 0x03},  // blink is not kept
       {0x0B, false, 1, 0x1B},  {0x1B, false, 0, 0x0B},  {0x8B, false, 9, 0x9B},  // only 3 bits of colour
       {0x70, true, 31, 0x7F},  {0x0F, false, 7, 0x7F},
+      // A background of 8 or more keeps only its low three bits: it never turns blink on.
+      {0x0B, false, 9, 0x1B},  {0x07, false, 15, 0x77}, {0x0F, false, 8, 0x0F},
   };
   for (const Case& c : cases) {
     ScreenModel model = Cleared();
