@@ -34,8 +34,7 @@ void ApplyRendition(TerminalView& view, const TerminalTraits& traits, ByteBuffer
 
 // What writing cell (row, column) costs when the current rendition already fits;
 // RenditionMismatch when it does not.
-int RewriteCost(const TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, int row,
-                int column);
+int RewriteCost(const TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, int row, int column);
 
 // Writes model cell (row, column) at the terminal's cursor, which is on it.
 void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, ByteBuffer& out, int row,
@@ -48,14 +47,12 @@ void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTrait
 inline bool Matches(const TerminalView& view, const ScreenModel& model, int row, int column) {
   const ScreenCell& wanted = model.Cells[row][column];
   switch (view.State[row][column]) {
-    case ShownState::Cell:
-      return SameLook(view.Shown[row][column], wanted);
+    case ShownState::Cell: return SameLook(view.Shown[row][column], wanted);
     case ShownState::TerminalBlank:
       // Before the first clear a blank line of the terminal passes for a blank PC line, so the
       // greeting does not paint black stripes across a light terminal.
       return view.Mode == ViewMode::Inline && IsBlank(wanted.Character) && BackgroundOf(wanted.Attribute) == 0;
-    case ShownState::Unknown:
-      return false;
+    case ShownState::Unknown: return false;
   }
   return false;
 }
@@ -103,9 +100,7 @@ void EnterFullScreen(TerminalView& view, ByteBuffer& out);
 
 // renderer_full_screen.cpp
 void EraseTerminal(TerminalView& view, ByteBuffer& out);
-inline bool FitsScreen(const TerminalView& view) {
-  return view.Rows >= MinimumRows && view.Columns >= MinimumColumns;
-}
+inline bool FitsScreen(const TerminalView& view) { return view.Rows >= MinimumRows && view.Columns >= MinimumColumns; }
 inline int VisibleRows(const TerminalView& view) { return view.Rows < ScreenRows ? view.Rows : ScreenRows; }
 void RenderFullScreen(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out);
 

@@ -8,11 +8,11 @@ namespace render {
 namespace {
 
 // The byte counts the plan is weighed with, roughly.
-constexpr int RowMoveBytes = 3;        // a cursor move to the row about to be drawn
-constexpr int SetRegionBytes = 8;      // ESC [ 2 ; 2 4 r
-constexpr int ScrollMoveBytes = 6;     // the cursor's move to the region's edge
-constexpr int LineFeedBytes = 1;       // one line up
-constexpr int ReverseIndexBytes = 2;   // ESC M: one line down
+constexpr int RowMoveBytes = 3;       // a cursor move to the row about to be drawn
+constexpr int SetRegionBytes = 8;     // ESC [ 2 ; 2 4 r
+constexpr int ScrollMoveBytes = 6;    // the cursor's move to the region's edge
+constexpr int LineFeedBytes = 1;      // one line up
+constexpr int ReverseIndexBytes = 2;  // ESC M: one line down
 
 constexpr uint64_t Unmatchable = 0;
 

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"the next row, same column: a line feed", true, 3, 10, 4, 10, 0, 0, "\n"},
                       MoveCase{"the next row's start", true, 3, 10, 4, 1, 0, 0, "\n\r"},
                       MoveCase{"the next row, further right", true, 3, 10, 4, 50, 0, 0, "\n\x1b[40C"},
-                      MoveCase{"the next row, below the region: a line feed would scroll", true, 24, 10, 25, 10, 2,
-                               24, "\x1b[25;10H"},
+                      MoveCase{"the next row, below the region: a line feed would scroll", true, 24, 10, 25, 10, 2, 24,
+                               "\x1b[25;10H"},
                       MoveCase{"several rows down", true, 3, 10, 10, 10, 0, 0, "\x1b[10;10H"},
                       MoveCase{"a row up", true, 3, 10, 2, 10, 0, 0, "\x1b[2;10H"}));
 
@@ -75,7 +75,8 @@ TEST(CursorMoves, CostIsWhatIsSentFromAnywhereToAnywhere) {
         const int cost = render::MoveCost(view, row, column);
         out->Clear();
         render::MoveTo(view, *out, row, column);
-        ASSERT_EQ(cost, static_cast<int>(out->Length)) << fromRow << "," << fromColumn << " to " << row << "," << column;
+        ASSERT_EQ(cost, static_cast<int>(out->Length))
+            << fromRow << "," << fromColumn << " to " << row << "," << column;
       }
     }
   }
