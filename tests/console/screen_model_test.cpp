@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -32,6 +33,8 @@ TEST(ScreenModel, ForegroundAndBackgroundKeepTheOtherBits) {
       {0x07, true, 11, 0x0B},  {0x1B, true, 15, 0x1F},  {0x8E, true, 3, 0x03},  // blink is not kept
       {0x0B, false, 1, 0x1B},  {0x1B, false, 0, 0x0B},  {0x8B, false, 9, 0x9B},  // only 3 bits of colour
       {0x70, true, 31, 0x7F},  {0x0F, false, 7, 0x7F},
+      // A background of 8 or more keeps only its low three bits: it never turns blink on.
+      {0x0B, false, 9, 0x1B},  {0x07, false, 15, 0x77}, {0x0F, false, 8, 0x0F},
   };
   for (const Case& c : cases) {
     ScreenModel model = Cleared();
@@ -168,10 +171,13 @@ TEST(ScreenModel, NumbersAreDecimalWithoutPadding) {
   const struct {
     long number;
     const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {23, "23"}, {100, "100"}, {322, "322"}, {-45, "-45"}};
+  } cases[] = {{0, "0"}, {7, "7"}, {23, "23"}, {100, "100"}, {322, "322"}, {-45, "-45"},
+               // The most negative number, whose magnitude its own type cannot hold.
+               {std::numeric_limits<long>::min(), sizeof(long) == 8 ? "-9223372036854775808" : "-2147483648"}};
   for (const auto& c : cases) {
     ScreenModel model = Cleared();
-    model.WriteNumber(c.number);
+    char digits[24];
+    model.WriteText(FormatDecimal(c.number, digits));
     EXPECT_EQ(RowText(model, 1), c.text);
   }
 }

@@ -19,6 +19,16 @@ TEST(KeyTiming, ALoneEscIsTheEscKeyExactlyWhenTheTimeoutHasPassed) {
   EXPECT_TRUE(Feed(decoder, std::string_view{}, Start + 10 * EscapeTimeout).empty()) << "the Esc came out twice";
 }
 
+TEST(KeyTiming, ASecondEscWaitsFromItsOwnArrival) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(Feed(decoder, "\033", Start).empty());
+  // Esc Esc is no sequence: the first is the Esc key, and the second starts a wait of its own.
+  EXPECT_EQ(Feed(decoder, "\033", Start + 15ms), Events{Key(EscKey)});
+  EXPECT_EQ(KeyDeadline(decoder), Start + 15ms + EscapeTimeout);
+  EXPECT_TRUE(Feed(decoder, std::string_view{}, Start + EscapeTimeout).empty()) << "timed from the first Esc";
+  EXPECT_EQ(Feed(decoder, "[B", Start + 15ms + EscapeTimeout - 1ms), Events{Extended(0x50)});
+}
+
 TEST(KeyTiming, ALoneEscResolvedLateByTheNextBytesComesOutBeforeThem) {
   KeyDecoder decoder;
   Feed(decoder, "\033", Start);

@@ -100,6 +100,25 @@ TEST_F(Painters, BarsCoverColumns1To79AndNeverScroll) {
   EXPECT_EQ(Screen.CurrentAttribute, 0x0B);
 }
 
+TEST_F(Painters, BarsAndCounterSetTheirOwnColoursWhateverWasCurrent) {
+  // The program only ever calls them with light cyan on black current; the painters must not
+  // count on that.
+  for (uint8_t before : {0x00, 0x4E, 0x8C, 0x7F, 0xF1}) {
+    Screen.CurrentAttribute = before;
+    PaintBars();
+    EXPECT_EQ(Screen.Cells[0][0].Attribute, 0x1B) << "title bar after " << int(before);
+    EXPECT_EQ(Screen.Cells[24][78].Attribute, 0x1B) << "key bar after " << int(before);
+    EXPECT_EQ(Screen.CurrentAttribute, 0x0B) << "after the bars, from " << int(before);
+    Screen.CurrentAttribute = before;
+    TopLine = 1;
+    PaintLineCounter();
+    for (int column = 76; column <= 78; ++column) {
+      EXPECT_EQ(Screen.Cells[0][column - 1].Attribute, 0x1B) << "counter after " << int(before);
+    }
+    EXPECT_EQ(Screen.CurrentAttribute, 0x0B) << "after the counter, from " << int(before);
+  }
+}
+
 TEST_F(Painters, ThePaneShowsTwentyThreeLinesFromTopLineInWhiteOnBlack) {
   for (int16_t topLine : {1, 150, 300}) {
     TopLine = topLine;
