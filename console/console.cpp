@@ -272,6 +272,8 @@ void WaitForFrame() {
 // The terminal is ours again after the shell had it: raw mode, and the screen drawn anew.
 void Regain() {
   RetakeTerminal();
+  // Not taken: the program is ending by a signal that came while it waited for the foreground.
+  if (!TerminalTaken()) return;
   const TerminalSize size = ReadTerminalSize();
   ResizeView(View, size.Rows, size.Columns);
   int row = size.Rows;
@@ -311,12 +313,15 @@ void HandleSignals() {
 // follows it within the wait that tells a lone Esc from a key's sequence.
 bool NothingFollowsStop() {
   const milliseconds deadline = Now() + Decoder.EscapeWait;
-  while (StopPending && KeyQueueLength == 0 && !BreakPending) {
+  while (StopPending && !BreakPending) {
     const milliseconds left = deadline - Now();
     if (left <= milliseconds(0)) return true;
     uint8_t bytes[1024];
     size_t count = 0;
-    const ReadResult result = ReadTerminal(bytes, sizeof bytes, left, count);
+    // A full queue is a flood: whatever the Ctrl-Z was, it was not typed alone.
+    const size_t room = KeyQueueCapacity - KeyQueueLength;
+    if (room == 0) return false;
+    const ReadResult result = ReadTerminal(bytes, room < sizeof bytes ? room : sizeof bytes, left, count);
     if (result == ReadResult::Timeout) return true;
     if (result != ReadResult::Bytes) return true;  // signals and a closed terminal are seen later
     Decode(bytes, count);
