@@ -25,6 +25,7 @@
 #include "key_script.h"
 #include "program_session.h"
 #include "script_floors.h"
+#include "slow_line.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
   if (!floorProblems.empty()) return 2;
 
   std::vector<bench::SessionResult> readerRuns, lessRuns;
+  std::string slowLine;
   int status = 0;
   try {
     bench::IssueTextFile textFile;
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
     limits.Quiet = std::chrono::milliseconds(options.QuietMs);
     limits.Deadline = deadline;
     RunBoth(reader, less, script, lines, limits, options.Runs, readerRuns, lessRuns);
+    std::fputs("slow line: folianto, then less\n", stderr);
+    const bench::SlowLineResult readerSlow = bench::RunSlowLine(reader, FOLIANTO_BENCH_RELAY, lines);
+    const bench::SlowLineResult lessSlow = bench::RunSlowLine(less, FOLIANTO_BENCH_RELAY, lines);
+    slowLine = bench::FormatSlowLine(readerSlow, lessSlow);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "folianto-bench: %s\n", error.what());
     status = 2;
@@ -100,7 +106,7 @@ int main(int argc, char** argv) {
   const bench::FloorFigures floors = bench::GatherFloors(script, bench::ScriptFloors(script));
   const std::vector<bench::GoalCheck> goals = bench::CheckGoals(readerFigures, lessFigures, floors);
 
-  std::cout << bench::FormatTable(readerFigures, lessFigures, floors) << "\nGoals:\n"
+  std::cout << bench::FormatTable(readerFigures, lessFigures, floors) << slowLine << "\nGoals:\n"
             << bench::FormatGoals(goals)
             << "\nEvery frame wrapped in synchronized output (computed, 16 bytes a frame):\n"
             << bench::FormatSynchronizedOutput(readerFigures, floors);
