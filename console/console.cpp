@@ -286,6 +286,8 @@ void Regain() {
 void Suspend() {
   Flush();
   LeaveTerminal();
+  // Leaving drops unread input, the answer owed for the last frame with it.
+  FrameInFlight = false;
   StopProcess();
   // The SIGCONT that woke the program is answered here, not a second time later.
   ForgetContinue();
