@@ -187,16 +187,29 @@ void Enqueue(const KeyEvent& event) {
   }
 }
 
-void Decode(const uint8_t* bytes, size_t count) {
+bool IsKeystroke(const KeyEvent& event) {
+  return event.Kind != KeyEventKind::CursorReport && event.Kind != KeyEventKind::ModeReport;
+}
+
+// Returns how many keystrokes (not the terminal's answers) the bytes held.
+size_t Decode(const uint8_t* bytes, size_t count) {
   KeyEvent events[1025];
   const size_t produced = DecodeKeys(Decoder, std::span<const uint8_t>(bytes, count), Now(), events);
+  size_t keystrokes = 0;
+  size_t lastKeystroke = 0;
+  for (size_t k = 0; k < produced; ++k) {
+    if (!IsKeystroke(events[k])) continue;
+    ++keystrokes;
+    lastKeystroke = k;
+  }
   for (size_t k = 0; k < produced; ++k) {
     // A Ctrl-Z with more keys behind it in the same read was not typed: nobody types a key
     // within the same read as Ctrl-Z. It is part of a paste from a terminal that does not mark
     // pastes, and stopping there would hand the rest of the paste to the shell.
-    if (events[k].Kind == KeyEventKind::Suspend && k + 1 < produced) continue;
+    if (events[k].Kind == KeyEventKind::Suspend && k < lastKeystroke) continue;
     Enqueue(events[k]);
   }
+  return keystrokes;
 }
 
 void HandleSignals();
@@ -326,8 +339,8 @@ bool NothingFollowsStop() {
     const ReadResult result = ReadTerminal(bytes, room < sizeof bytes ? room : sizeof bytes, left, count);
     if (result == ReadResult::Timeout) return true;
     if (result != ReadResult::Bytes) return true;  // signals and a closed terminal are seen later
-    Decode(bytes, count);
-    if (count != 0) return false;
+    // The terminal's answers are no keys; the start of a key's sequence is.
+    if (Decode(bytes, count) != 0 || KeyDeadline(Decoder).has_value()) return false;
   }
   return false;
 }
@@ -516,7 +529,7 @@ uint8_t WaitKey() {
     }
     // Draw only when about to wait: keys that are already there are taken without a frame.
     PumpInput(std::chrono::milliseconds(0));
-    if (KeyQueueLength != 0 || BreakPending) continue;
+    if (KeyQueueLength != 0 || BreakPending || StopPending || ContinuePending) continue;
     if (FrameInFlight) {
       WaitForFrame();
       continue;
