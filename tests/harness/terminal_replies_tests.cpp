@@ -25,7 +25,7 @@ struct ReplyCase {
   const char* Reply;
 };
 
-constexpr ReplyCase kReplyCases[] = {
+constexpr ReplyCase ReplyCases[] = {
     {"cursor position report", "\\033[12;34H", "\\033[6n", "[12;34R"},
     {"DECRQM of a set mode", "", "\\033[?25$p", "[?25;1$y"},
     {"DECRQM of a reset mode", "\\033[?25l", "\\033[?25$p", "[?25;2$y"},
@@ -34,10 +34,10 @@ constexpr ReplyCase kReplyCases[] = {
 };
 
 TEST(TerminalReplies, TheEmulatorAnswersQueriesThroughTheTerminal) {
-  for (const ReplyCase& reply : kReplyCases) {
+  for (const ReplyCase& reply : ReplyCases) {
     SCOPED_TRACE(reply.What);
     TerminalSession session(ShellScript(AskTerminal(reply.Setup, reply.Query)));
-    EXPECT_TRUE(session.WaitForText("reply=", kPatience)) << session.ScreenDump();
+    EXPECT_TRUE(session.WaitForText("reply=", Patience)) << session.ScreenDump();
     EXPECT_EQ(session.RowText(1).rfind(std::string("reply=") + reply.Reply + " ", 0), 0u)
         << session.ScreenDump();
   }
