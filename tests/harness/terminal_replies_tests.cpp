@@ -43,5 +43,19 @@ TEST(TerminalReplies, TheEmulatorAnswersQueriesThroughTheTerminal) {
   }
 }
 
+TEST(TerminalReplies, AHeldReplyComesAfterWhatIsTypedMeanwhile) {
+  // Prints what arrives up to the report's final R, ESC shown as E.
+  TerminalSession session(ShellScript(
+      "saved=$(stty -g); stty raw -echo; esc=$(printf '\\033'); printf '\\033[6n'; reply=''; "
+      "while :; do c=$(dd bs=1 count=1 2>/dev/null); [ \"$c\" = \"$esc\" ] && c=E; reply=\"$reply$c\"; "
+      "[ \"$c\" = R ] && break; done; stty \"$saved\"; printf 'reply=%s\\n' \"$reply\"; exec cat"));
+  session.HoldReplies(true);
+  ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[6n") != std::string::npos; }, Patience));
+  session.Send("!");
+  session.HoldReplies(false);
+  EXPECT_TRUE(session.WaitForText("reply=", Patience)) << session.ScreenDump();
+  EXPECT_EQ(TrimTrailingSpaces(session.RowText(1)), "reply=!E[1;1R") << session.ScreenDump();
+}
+
 }  // namespace
 }  // namespace harness

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "terminal_modes.h"
 #include "utf8_text.h"
@@ -59,7 +60,7 @@ int MillisecondsLeft(Clock::time_point deadline) {
 struct EmulatorCallbacks {
   static void Reply(const char* bytes, size_t length, void* user) {
     auto* session = static_cast<TerminalSession*>(user);
-    session->pendingInput_.append(bytes, length);
+    (session->holdReplies_ ? session->heldReplies_ : session->pendingInput_).append(bytes, length);
   }
 
   static int SetTermProp(VTermProp property, VTermValue* value, void* user) {
@@ -125,7 +126,10 @@ void TerminalSession::Send(std::string_view bytes) {
 
 Clock::time_point TerminalSession::PressKey(VTermKey key, VTermModifier modifiers) {
   if (!child_.Master.IsOpen()) throw std::logic_error("PressKey after HangUp");
-  vterm_keyboard_key(terminal_.get(), key, modifiers);  // the bytes arrive through Reply
+  // The key's bytes arrive through Reply, and are never held back.
+  const bool held = std::exchange(holdReplies_, false);
+  vterm_keyboard_key(terminal_.get(), key, modifiers);
+  holdReplies_ = held;
   const Clock::time_point sent = Clock::now();
   FlushInput();
   return sent;
@@ -133,10 +137,20 @@ Clock::time_point TerminalSession::PressKey(VTermKey key, VTermModifier modifier
 
 Clock::time_point TerminalSession::PressCharacter(uint32_t character, VTermModifier modifiers) {
   if (!child_.Master.IsOpen()) throw std::logic_error("PressCharacter after HangUp");
+  const bool held = std::exchange(holdReplies_, false);
   vterm_keyboard_unichar(terminal_.get(), character, modifiers);
+  holdReplies_ = held;
   const Clock::time_point sent = Clock::now();
   FlushInput();
   return sent;
+}
+
+void TerminalSession::HoldReplies(bool hold) {
+  holdReplies_ = hold;
+  if (hold) return;
+  pendingInput_ += heldReplies_;
+  heldReplies_.clear();
+  FlushInput();
 }
 
 bool TerminalSession::WaitFor(const std::function<bool()>& condition, milliseconds timeout) {

@@ -57,6 +57,9 @@ class TerminalSession {
   // cursor keys once asked for, for example). Returns the moment just before it was written.
   Clock::time_point PressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
   Clock::time_point PressCharacter(uint32_t character, VTermModifier modifiers = VTERM_MOD_NONE);
+  // While held, what the terminal answers by itself (a cursor position report, for example)
+  // waits, as over a slow link, so that keys sent meanwhile arrive first. Letting go sends it.
+  void HoldReplies(bool hold);
 
   // Each reads the child's output and feeds the emulator while waiting; every one is bounded.
   bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
@@ -143,6 +146,8 @@ class TerminalSession {
   rusage exitUsage_{};
   std::string modesAtHangUp_;
   std::string pendingInput_;
+  bool holdReplies_ = false;
+  std::string heldReplies_;
   std::string transcript_;
   std::string utf8Carry_;  // the start of a UTF-8 character whose rest has not been read yet
   std::string stderrText_;
