@@ -31,14 +31,14 @@ inline harness::SessionOptions Reader(std::vector<std::string> arguments = {}, i
   return options;
 }
 
-// The issue's lines as the screen must show them, in UTF-8 with the padding trimmed: a golden
-// copy checked in beside this file, so that the expected screens do not come from the
-// program's own line table or glyph table. Numbered from 1.
+// The issue's lines as the screen must show them, in UTF-8 with the padding trimmed: the
+// checked-in golden copy of the issue (tests/issue/golden), so that the expected screens do not
+// come from the program's own line table or glyph table. Numbered from 1.
 inline const std::string& ExpectedLine(int number) {
   static const std::vector<std::string> lines = [] {
     std::string folder = __FILE__;
     folder.erase(folder.find_last_of('/') + 1);
-    std::istringstream text(harness::ReadFile(folder + "issue_on_screen.txt"));
+    std::istringstream text(harness::ReadFile(folder + "../issue/golden/issue.txt"));
     std::vector<std::string> read(1);
     for (std::string line; std::getline(text, line);) read.push_back(line);
     return read;
