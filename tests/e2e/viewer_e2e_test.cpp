@@ -234,10 +234,24 @@ const char* const InfoLines[] = {
     "whole or in part, is reserved solely to its author.",
 };
 
+std::string CompilerLine() {
+#if defined(__clang__)
+  return "Coded In............... Clang C++ " + std::to_string(__clang_major__) + "." +
+         std::to_string(__clang_minor__) + "." + std::to_string(__clang_patchlevel__);
+#elif defined(__GNUC__)
+  return "Coded In............... GNU C++ " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
+         std::to_string(__GNUC_PATCHLEVEL__);
+#else
+  return "Coded In............... C++";
+#endif
+}
+
 TEST(InfoSwitch, ShowsTheInformationScreenInsteadOfTheReader) {
   const std::vector<std::string> forms[] = {{"/INFO"}, {"/INFO", "extra", "words"}, {"  /INFO"}, {"", "/INFO"}};
   for (const auto& arguments : forms) {
-    TerminalSession session(Reader(arguments));
+    auto options = Reader(arguments);
+    options.Prefill = "$ ls\r\nnotes.txt\r\n$ folianto /INFO\r\n";
+    TerminalSession session(options);
     const auto status = session.WaitExit(Patience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(ExitCode(*status), 0);
@@ -246,8 +260,8 @@ TEST(InfoSwitch, ShowsTheInformationScreenInsteadOfTheReader) {
         EXPECT_TRUE(RowIs(session, k + 1, InfoLines[k]));
       }
     }
-    EXPECT_EQ(session.RowText(4).substr(0, 24), "Coded In............... ");
-    EXPECT_GT(harness::TrimTrailingSpaces(session.RowText(4)).size(), 26u);
+    // The compiler that built these tests built the program too.
+    EXPECT_TRUE(RowIs(session, 4, CompilerLine()));
     // Light cyan on black, as the greeting: the colour is set before the switch is looked at.
     for (int row : {1, 13}) {
       EXPECT_EQ(session.Cell(row, 1).ForegroundIndex, 14) << "row " << row;
