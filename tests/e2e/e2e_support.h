@@ -19,6 +19,7 @@
 namespace e2e {
 
 using namespace std::chrono_literals;
+using harness::ReadFile;
 
 inline constexpr auto Patience = 10s;  // the bound on every wait for the program
 
