@@ -57,5 +57,22 @@ TEST(TerminalReplies, AHeldReplyComesAfterWhatIsTypedMeanwhile) {
   EXPECT_EQ(TrimTrailingSpaces(session.RowText(1)), "reply=!E[1;1R") << session.ScreenDump();
 }
 
+TEST(TerminalReplies, KeysAreSentAsTheKeyboardSendsThemInTheModeSet) {
+  const struct {
+    const char* mode;
+    const char* bytes;  // ESC shown as E
+  } cases[] = {{"\\033[?1l", "E[A"}, {"\\033[?1h", "EOA"}};
+  for (const auto& c : cases) {
+    TerminalSession session(ShellScript(
+        "saved=$(stty -g); stty raw -echo; printf '" + std::string(c.mode) +
+        "ready'; key=$(dd bs=3 count=1 2>/dev/null | tr '\\033' E); stty \"$saved\"; "
+        "printf '\\rkey=%s\\n' \"$key\"; exec cat"));
+    ASSERT_TRUE(session.WaitForText("ready", Patience)) << session.ScreenDump();
+    session.PressKey(VTERM_KEY_UP);
+    EXPECT_TRUE(session.WaitForText("key=", Patience)) << session.ScreenDump();
+    EXPECT_EQ(TrimTrailingSpaces(session.RowText(1)), std::string("key=") + c.bytes) << c.mode;
+  }
+}
+
 }  // namespace
 }  // namespace harness
