@@ -140,5 +140,41 @@ TEST(WindowsReader, InfoInTheConsoleClearsAndWritesFromTheTop) {
   EXPECT_EQ(session.ScreenDump().find("Issue #5..."), std::string::npos) << "no greeting";
 }
 
+// The path by which a program under wine finds a file of the Linux tree: wine's drive Z: is /.
+std::string WinePath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + path;
+}
+
+TEST(WindowsReader, TheConsolesModesAndCursorComeBackOnEveryWayOut) {
+  const struct {
+    const char* name;
+    const char* program;
+    const char* waitFor;
+    std::string keys;
+    const char* status;
+  } cases[] = {
+      {"Esc", FOLIANTO_BINARY, "Line: 023", WineEsc, "status 0; modes kept"},
+      {"Ctrl-C", FOLIANTO_BINARY, "Line: 023", "\x03", "status 255; modes kept"},
+      {"Ctrl-C during the greeting", FOLIANTO_BINARY, "Issue #5...", "\x03", "status 255; modes kept"},
+      // An access violation: the process ends with the exception's code, 0xC0000005.
+      {"a crash", CRASH_BINARY, "about to crash", "", "status 3221225477; modes kept"},
+  };
+  for (const auto& c : cases) {
+    auto options = WindowsReader();
+    options.Argv = {WINE_BINARY, PROBE_BINARY, WinePath(c.program)};
+    options.Environment.emplace_back("WINEDLLOVERRIDES", "winedbg.exe=d");
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText(c.waitFor, WinePatience)) << c.name << "\n" << session.ScreenDump();
+    session.Send(c.keys);
+    EXPECT_TRUE(session.WaitForText(c.status, WinePatience)) << c.name << "\n" << session.ScreenDump();
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_EQ(ExitCode(*status), 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace e2e
