@@ -47,6 +47,7 @@ bool ModesTaken = false;
 
 // The control handler runs on a thread of its own; it sets these and wakes the key wait.
 volatile LONG BreakRequested = 0;
+bool Breaking = false;  // a Ctrl-C is being answered: its status stands even if the console fails
 HANDLE BreakEvent = nullptr;
 // Held while the console is drawn or handed back, so that a closing window cannot restore the
 // modes in the middle of a frame.
@@ -88,7 +89,7 @@ void RestoreModes() {
 
 [[noreturn]] void FailConsole() {
   RestoreModes();
-  std::_Exit(ConsoleFailureStatus);
+  std::_Exit(Breaking ? 255 : ConsoleFailureStatus);
 }
 
 // Makes room below the buffer's last row: the console scrolls its whole buffer up a row, as
@@ -408,6 +409,7 @@ void PumpInput(DWORD timeout) {
 // Ctrl-C or Ctrl-Break: pending keys are gone, "^C" and a line break are written, status 255.
 void CheckBreak() {
   if (InterlockedExchange(&BreakRequested, 0) == 0) return;
+  Breaking = true;
   DiscardKeys();
   Screen.WriteText("^C\r\n");
   EndProgram(255);
@@ -507,7 +509,6 @@ void ClearScreen() { Screen.ClearScreen(); }
 
 void WriteText(std::string_view text) {
   if (Interactive) CheckBreak();
-  Screen.DirectOutput = DirectOutput;
   Screen.WriteText(text);
   if (SetUp && !Interactive) WritePlain(text);
 }
