@@ -268,7 +268,12 @@ void DrawCells(bool onlyWritten) {
     const int count = TakeChangedSpans(Screen, Shown, row, onlyWritten, spans);
     for (int k = 0; k < count; ++k) WriteSpan(row, spans[k]);
   }
-  PlaceCursor(Origin + Screen.CursorRow - 1, Screen.CursorColumn - 1);
+  // A cursor on row 25 below a buffer of 24 rows waits on the last row: scrolling the buffer
+  // here would move the screen.
+  const int row = Origin + Screen.CursorRow - 1;
+  const int column = Screen.CursorColumn - 1;
+  SetConsoleCursorPosition(Output, COORD{static_cast<SHORT>(column < BufferSize.X ? column : BufferSize.X - 1),
+                                         static_cast<SHORT>(row < BufferSize.Y ? row : BufferSize.Y - 1)});
 }
 
 // Before the first clear the model's rows follow the text down the buffer as it scrolls.

@@ -5,7 +5,9 @@
 // - a lone Esc reaches the program with character 0, where Windows gives 0x1B; Esc sent twice
 //   arrives as one key event with the character 0x1B (and Alt held), as Esc does on Windows;
 // - Home and End arrive with scan code 0 (not used here);
-// - the window's size is not followed, so no test resizes it.
+// - the window's size is not followed, so no test resizes it;
+// - its console starts blank with the cursor at the top, whatever the terminal showed, and
+//   draws at absolute positions: the tests start on an empty terminal.
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -60,6 +62,18 @@ TEST(WindowsReader, GreetsThenShowsTheIssueInItsColours) {
   const auto status = session.WaitExit(Patience);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(ExitCode(*status), 0);
+}
+
+TEST(WindowsReader, TheGreetingIsFourLinesFromTheCursor) {
+  TerminalSession session(WindowsReader());
+  ASSERT_TRUE(session.WaitForText("This is [KOVRALiS] Issue #5...", WinePatience)) << session.ScreenDump();
+  EXPECT_TRUE(RowIs(session, 1, "Folianto v1.00 --- Coded by: Zephrondalix"));
+  EXPECT_TRUE(RowIs(session, 2, "Copyright (c) 1995 Zephrondalix. All rights reserved."));
+  EXPECT_TRUE(RowIs(session, 3, ""));
+  EXPECT_TRUE(RowIs(session, 4, "This is [KOVRALiS] Issue #5..."));
+  EXPECT_EQ(session.Cell(4, 1).ForegroundIndex, 14) << "light cyan, the colour set before the greeting";
+  session.Send(WineEsc);
+  ASSERT_TRUE(session.WaitExit(WinePatience).has_value());
 }
 
 TEST(WindowsReader, TheFourKeysMoveThePane) {
