@@ -108,6 +108,34 @@ TEST(WindowsReader, TheFourKeysMoveThePane) {
   for (int row = 3; row <= 25; ++row) EXPECT_TRUE(RowIs(session, row, "")) << row;
 }
 
+TEST(WindowsReader, At80By24EverythingButTheKeyBarShows) {
+  auto options = WindowsReader();
+  options.Rows = 24;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor([&] { return static_cast<bool>(ShowsPage(session, 1)); }, WinePatience))
+      << session.ScreenDump();
+  session.Send(Down);
+  EXPECT_TRUE(WaitForPage(session, 2));
+  session.Send(WineEsc);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
+TEST(WindowsReader, ASmallerWindowShowsTheNotice) {
+  auto options = WindowsReader();
+  options.Rows = 20;
+  options.Columns = 70;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitForText("Folianto needs a window of at least 80 \u00D7 24", WinePatience)) << session.ScreenDump();
+  EXPECT_TRUE(session.WaitForText("this one is 70 \u00D7 20.", Patience)) << session.ScreenDump();
+  EXPECT_EQ(session.ScreenDump().find("Line: 023"), std::string::npos);
+  session.Send(WineEsc);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
 TEST(WindowsReader, CtrlCWritesCaretCAndEndsWithStatus255) {
   TerminalSession session(WindowsReader());
   ASSERT_TRUE(session.WaitFor([&] { return static_cast<bool>(ShowsPage(session, 1)); }, WinePatience))
