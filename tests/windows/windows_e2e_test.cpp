@@ -218,5 +218,17 @@ TEST(WindowsReader, TheConsolesModesAndCursorComeBackOnEveryWayOut) {
   }
 }
 
+// The size changes come from inside the console (wine's window does not follow the terminal's),
+// and the Esc that ends the run is the one Windows gives, with its character 0x1B.
+TEST(WindowsReader, FollowsTheConsoleToASmallerSizeAndBack) {
+  auto options = WindowsReader();
+  options.Argv = {WINE_BINARY, RESIZE_BINARY, WinePath(FOLIANTO_BINARY)};
+  TerminalSession session(options);
+  EXPECT_TRUE(session.WaitForText("resize followed; status 0", WinePatience)) << session.ScreenDump();
+  const auto status = session.WaitExit(WinePatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
 }  // namespace
 }  // namespace e2e
