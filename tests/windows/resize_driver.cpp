@@ -6,34 +6,12 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
+
+#include "console_buffer_text.h"
 
 namespace {
 
 HANDLE Output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
-
-bool BufferShows(const wchar_t* text) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(Output(), &info)) return false;
-  static wchar_t row[512];
-  for (SHORT y = 0; y < info.dwSize.Y; ++y) {
-    DWORD read = 0;
-    const DWORD width = info.dwSize.X < 511 ? static_cast<DWORD>(info.dwSize.X) : 511;
-    if (!ReadConsoleOutputCharacterW(Output(), row, width, COORD{0, y}, &read)) return false;
-    row[read] = 0;
-    if (std::wcsstr(row, text) != nullptr) return true;
-  }
-  return false;
-}
-
-bool WaitForText(const wchar_t* text, HANDLE process) {
-  const ULONGLONG deadline = GetTickCount64() + 30000;
-  while (GetTickCount64() < deadline) {
-    if (BufferShows(text)) return true;
-    if (WaitForSingleObject(process, 20) == WAIT_OBJECT_0) return false;
-  }
-  return false;
-}
 
 bool Resize(SHORT columns, SHORT rows) {
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -68,15 +46,15 @@ int wmain(int argc, wchar_t** argv) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, argv[1], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return 3;
   const char* failed = nullptr;
-  if (!WaitForText(L"Line: 023", process.hProcess)) {
+  if (!WaitForConsoleText(L"Line: 023", process.hProcess)) {
     failed = "the screen never showed";
   } else if (!Resize(70, 20)) {
     failed = "the console cannot be resized";
-  } else if (!WaitForText(L"this one is 70 \u00D7 20", process.hProcess)) {
+  } else if (!WaitForConsoleText(L"this one is 70 \u00D7 20", process.hProcess)) {
     failed = "no notice for 70 x 20";
   } else if (!Resize(80, 25)) {
     failed = "the console cannot be resized back";
-  } else if (!WaitForText(L"Line: 023", process.hProcess)) {
+  } else if (!WaitForConsoleText(L"Line: 023", process.hProcess)) {
     failed = "the screen did not come back at 80 x 25";
   }
   if (failed == nullptr) TypeEsc();
