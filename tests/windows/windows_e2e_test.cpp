@@ -203,6 +203,7 @@ TEST(WindowsReader, TheConsolesModesAndCursorComeBackOnEveryWayOut) {
       {"Ctrl-C during the greeting", FOLIANTO_BINARY, "Issue #5...", "\x03", "status 255; modes kept"},
       // An access violation: the process ends with the exception's code, 0xC0000005.
       {"a crash", CRASH_BINARY, "about to crash", "", "status 3221225477; modes kept"},
+      {"a failed write", WRITE_FAILS_BINARY, "about to lose the console", "", "status 1; modes kept"},
   };
   for (const auto& c : cases) {
     auto options = WindowsReader();
