@@ -156,6 +156,7 @@ void Enqueue(const KeyEvent& event) {
       ReportedColumn = event.Second;
       return;
     case KeyEventKind::ModeReport:
+    case KeyEventKind::KeyboardFlagsReport:
       return;
   }
 }

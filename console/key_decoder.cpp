@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include "console/cp437.h"
+#include "console/pc_key_from_number.h"
 
 // Terminals name the same key in many ways (CSI or SS3, with or without a modifier parameter,
 // the Linux console's own F1-F5, rxvt's modifier finals). A finished sequence is first reduced to
@@ -219,6 +220,18 @@ bool IsCursorReport(const Sequence& sequence) {
          sequence.ParameterCount == 2 && sequence.Present[0] && sequence.Present[1];
 }
 
+bool IsKeyboardFlagsReport(const Sequence& sequence) {
+  return sequence.Valid && sequence.Final == 'u' && sequence.Marker == '?' && sequence.Intermediate == 0 &&
+         sequence.ParameterCount == 1 && sequence.Present[0];
+}
+
+// "CSI number u" or "CSI number ; modifiers u": a key as the progressive keyboard enhancement
+// protocol reports it (Esc as "CSI 27 u", Ctrl-C as "CSI 99 ; 5 u").
+bool IsNumberedKey(const Sequence& sequence) {
+  return sequence.Valid && sequence.Final == 'u' && sequence.Marker == 0 && sequence.Intermediate == 0 &&
+         (sequence.ParameterCount == 1 || sequence.ParameterCount == 2) && sequence.Present[0];
+}
+
 bool IsModeReport(const Sequence& sequence) {
   return sequence.Valid && sequence.Final == 'y' && sequence.Marker == '?' && sequence.Intermediate == '$' &&
          sequence.ParameterCount == 2 && sequence.Present[0] && sequence.Present[1];
@@ -270,6 +283,17 @@ void FinishSequence(KeyDecoder& decoder, uint8_t finalByte, EventWriter& writer)
   }
   if (introducer == State::Csi && IsModeReport(sequence)) {
     writer.Push({KeyEventKind::ModeReport, 0, sequence.Parameters[0], sequence.Parameters[1]});
+    return;
+  }
+  if (introducer == State::Csi && IsKeyboardFlagsReport(sequence)) {
+    writer.Push({KeyEventKind::KeyboardFlagsReport, 0, sequence.Parameters[0], 0});
+    return;
+  }
+  if (introducer == State::Csi && IsNumberedKey(sequence)) {
+    const bool modified = sequence.ParameterCount == 2 && sequence.Present[1];
+    if (const auto event = PcKeyFromNumber(sequence.Parameters[0], modified ? sequence.Parameters[1] : 1)) {
+      writer.Push(*event);
+    }
     return;
   }
   const TerminalKey key = NormaliseKey(introducer, sequence);
@@ -418,7 +442,8 @@ bool HasTimedOut(const KeyDecoder& decoder, std::chrono::milliseconds now) {
   const auto since = decoder.PendingSince.count();
   if (now.count() < since) return false;
   const uint64_t elapsed = static_cast<uint64_t>(now.count()) - static_cast<uint64_t>(since);
-  return elapsed >= static_cast<uint64_t>(EscapeTimeout.count());
+  const auto wait = decoder.EscapeWait.count() > 0 ? decoder.EscapeWait.count() : 0;
+  return elapsed >= static_cast<uint64_t>(wait);
 }
 
 void ResolveTimeout(KeyDecoder& decoder, EventWriter& writer) {
@@ -441,7 +466,7 @@ size_t DecodeKeys(KeyDecoder& decoder, std::span<const uint8_t> bytes, std::chro
 std::optional<std::chrono::milliseconds> KeyDeadline(const KeyDecoder& decoder) {
   if (decoder.Mode == State::Ground) return std::nullopt;
   const auto since = decoder.PendingSince.count();
-  const auto latest = std::chrono::milliseconds::max().count() - EscapeTimeout.count();
-  return std::chrono::milliseconds{since > latest ? std::chrono::milliseconds::max().count()
-                                                  : since + EscapeTimeout.count()};
+  const auto wait = decoder.EscapeWait.count() > 0 ? decoder.EscapeWait.count() : 0;
+  const auto latest = std::chrono::milliseconds::max().count() - wait;
+  return std::chrono::milliseconds{since > latest ? std::chrono::milliseconds::max().count() : since + wait};
 }

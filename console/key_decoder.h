@@ -11,7 +11,8 @@
 #include <span>
 
 // A lone Esc is taken as the Esc key once this long has passed with no byte after it; an
-// unfinished escape sequence is dropped after the same time.
+// unfinished escape sequence is dropped after the same time. The default for a local terminal;
+// each decoder carries its own wait (KeyDecoder::EscapeWait).
 inline constexpr std::chrono::milliseconds EscapeTimeout{20};
 
 enum class KeyEventKind : uint8_t {
@@ -21,10 +22,13 @@ enum class KeyEventKind : uint8_t {
   Suspend,       // Ctrl-Z
   CursorReport,  // reply to a cursor position query: First is the row, Second the column (1-based)
   ModeReport,    // reply to a DEC private mode query: First is the mode, Second its state
+  // Reply to "CSI ? u", the query of the progressive keyboard enhancement protocol: the terminal
+  // speaks it. First holds the flags in force.
+  KeyboardFlagsReport,
 };
 
 // Code is 0 for every kind but Key and Extended; First and Second are 0 for every kind but the
-// two reports.
+// reports.
 struct KeyEvent {
   KeyEventKind Kind;
   uint8_t Code;
@@ -37,6 +41,7 @@ struct KeyEvent {
 // The decoder's memory between calls: an unfinished sequence and when it began. Fixed size, so a
 // flood of input cannot make it grow.
 struct KeyDecoder {
+  std::chrono::milliseconds EscapeWait = EscapeTimeout;
   enum class State : uint8_t { Ground, Escape, Csi, CsiBracket, Ss3, Utf8 } Mode = State::Ground;
   std::chrono::milliseconds PendingSince{0};
   uint8_t Pending[32] = {};  // parameter and intermediate bytes of the sequence being read
@@ -52,7 +57,7 @@ struct KeyDecoder {
 };
 
 // Decodes `bytes`, which arrived at `now` (any monotonic clock, in milliseconds). First, an
-// unfinished sequence that began EscapeTimeout or more before `now` is resolved (a lone Esc
+// unfinished sequence that began EscapeWait or more before `now` is resolved (a lone Esc
 // becomes the Esc key, a cut-off UTF-8 character a '?', any other unfinished sequence is
 // dropped); then the bytes are decoded. Writes at most bytes.size() + 1 events into `out`
 // (which must have that much room) and returns how many. Calling it with no bytes only
