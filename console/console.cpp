@@ -368,7 +368,6 @@ void ClearScreen() { Screen.ClearScreen(); }
 
 void WriteText(std::string_view text) {
   CheckBreak();
-  Screen.DirectOutput = DirectOutput;
   Screen.WriteText(text);
   if (SetUp && !Interactive) WritePlain(text);
 }
