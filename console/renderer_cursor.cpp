@@ -27,6 +27,7 @@ int MoveCost(const TerminalView& view, int row, int column) {
   auto sameRow = [&](int fromColumn) {
     if (fromColumn == column) return 0;
     if (column == 1) return 1;
+    if (fromColumn > view.Columns) return 1 + (column - 1 == 1 ? 3 : 3 + DigitCount(column - 1));
     if (column > fromColumn) return column - fromColumn == 1 ? 3 : 3 + DigitCount(column - fromColumn);
     return column - 1 < fromColumn - column ? 1 + (column - 1 == 1 ? 3 : 3 + DigitCount(column - 1))
                                             : (fromColumn - column == 1 ? 3 : 3 + DigitCount(fromColumn - column));
@@ -50,6 +51,10 @@ void MoveWithinRow(TerminalView& view, ByteBuffer& out, int column) {
   if (from == column) return;
   if (column == 1) {
     out.Append('\r');
+  } else if (from > view.Columns) {
+    // On the last column or past it, depending on the terminal (see WriteCell).
+    out.Append('\r');
+    AppendCsi(out, column - 1, 'C');
   } else if (column > from) {
     AppendCsi(out, column - from, 'C');
   } else if (column - 1 < from - column) {
