@@ -42,6 +42,7 @@ size_t KeyQueueLength = 0;
 int PendingScanCode = -1;
 bool BreakPending = false;
 bool HaveCursorReport = false;
+bool HaveKeyboardFlagsReport = false;
 int ReportedRow = 0;
 int ReportedColumn = 0;
 
@@ -155,8 +156,10 @@ void Enqueue(const KeyEvent& event) {
       ReportedRow = event.First;
       ReportedColumn = event.Second;
       return;
-    case KeyEventKind::ModeReport:
     case KeyEventKind::KeyboardFlagsReport:
+      HaveKeyboardFlagsReport = true;
+      return;
+    case KeyEventKind::ModeReport:
       return;
   }
 }
@@ -205,11 +208,17 @@ void PumpInput(milliseconds timeout) {
   }
 }
 
-void AskCursorPosition(int& row, int& column) {
+// With `askKeyboardProtocol` the query of the progressive keyboard enhancement protocol goes
+// first: a terminal that has the protocol answers it before the cursor report, one that has not
+// answers only the cursor report.
+void AskCursorPosition(int& row, int& column, bool askKeyboardProtocol = false) {
   HaveCursorReport = false;
-  if (!WriteTerminal("\x1b[6n")) FailTerminal();
+  HaveKeyboardFlagsReport = false;
+  if (!WriteTerminal(askKeyboardProtocol ? "\x1b[?u\x1b[6n" : "\x1b[6n")) FailTerminal();
   const milliseconds deadline = Now() + CursorReportWait;
   while (!HaveCursorReport && Now() < deadline) PumpInput(deadline - Now());
+  // Esc then comes as "CSI 27 u", with no wait to tell it from the start of another key.
+  if (askKeyboardProtocol && HaveCursorReport && HaveKeyboardFlagsReport) UseOptionalMode(KeyboardProtocolMode);
   const TerminalSize size = ReadTerminalSize();
   if (HaveCursorReport && ReportedRow >= 1 && ReportedColumn >= 1) {
     row = ReportedRow <= size.Rows ? ReportedRow : size.Rows;
@@ -270,6 +279,15 @@ void CheckBreak() {
   if (!BreakPending) return;
   BreakPending = false;
   DiscardKeys();
+  if (Interactive && View.Mode != ViewMode::Inline) {
+    // At the cursor, "^C" would land on the title bar, which the prompt's line then scrolls out
+    // of view (for good where there is no scrollback). It goes on a line of its own below the
+    // screen, with the prompt after it.
+    Flush();
+    LeaveTerminal();
+    WriteTerminal("^C\r\n");
+    std::exit(255);
+  }
   Screen.WriteText("^C\r\n");
   EndProgram(255);
 }
@@ -322,6 +340,13 @@ TerminalTraits ReadTraits() {
   return traits;
 }
 
+// Every terminal the reader was tried in takes DECSCUSR or ignores it, but for the Linux
+// console, which prints the final 'q'; its own cursor is the PC's underline already.
+bool CanSetCursorShape() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || (std::strncmp(term, "linux", 5) != 0 && std::strcmp(term, "dumb") != 0);
+}
+
 void KeepFirstArgument(int argc, char** argv) {
   // The command tail as the PC saw it: the arguments joined by single spaces.
   bool inRun = false;
@@ -350,10 +375,11 @@ void SetUpConsole(int argc, char** argv) {
     return;
   }
   Traits = ReadTraits();
+  if (CanSetCursorShape()) UseOptionalMode(CursorShapeMode);
   SizeAtStart = ReadTerminalSize();
   int row = SizeAtStart.Rows;
   int column = 1;
-  AskCursorPosition(row, column);
+  AskCursorPosition(row, column, true);
   // The PC's text attribute at the cursor: the DOS prompt's light grey on black.
   Screen.Reset(column, row, 0x07);
   BeginInlineView(View, Screen, SizeAtStart.Rows, SizeAtStart.Columns, row, column);

@@ -23,6 +23,18 @@ constexpr char TakeModes[] = "\x1b[?7l";
 // bottom, below everything.
 constexpr char CrashRestore[] = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h\x1b[999;1H\r\n";
 
+// What sets and what undoes each OptionalMode, in the order of its bits. The terminal's own
+// cursor shape comes back with DECSCUSR 0; the keyboard flags pushed are popped.
+struct OptionalModeChange {
+  const char* Set;
+  const char* Reset;
+};
+constexpr OptionalModeChange OptionalModeChanges[] = {
+    {"\x1b[3 q", "\x1b[0 q"},
+    {"\x1b[>1u", "\x1b[<u"},
+};
+volatile sig_atomic_t OptionalModes = 0;
+
 termios OriginalModes;
 bool HaveOriginalModes = false;
 volatile sig_atomic_t Taken = 0;
@@ -61,9 +73,34 @@ void NoteSignal(int signal) {
 
 // A crash still leaves the terminal usable: the modes go back, then the signal does what it
 // would have done.
+constexpr int OptionalModeCount = sizeof OptionalModeChanges / sizeof OptionalModeChanges[0];
+
+size_t TextLength(const char* text) {
+  size_t length = 0;
+  while (text[length] != 0) ++length;
+  return length;
+}
+
+// Sets or undoes (in the reverse order) the optional modes in use. From the crash handler only
+// plain write calls are safe.
+void WriteOptionalModes(bool set, bool fromCrash) {
+  const unsigned modes = static_cast<unsigned>(OptionalModes);
+  for (int k = 0; k < OptionalModeCount; ++k) {
+    const int index = set ? k : OptionalModeCount - 1 - k;
+    if (!(modes & (1u << index))) continue;
+    const char* text = set ? OptionalModeChanges[index].Set : OptionalModeChanges[index].Reset;
+    if (fromCrash) {
+      [[maybe_unused]] const ssize_t ignored = write(OutputFd, text, TextLength(text));
+    } else {
+      [[maybe_unused]] const bool written = WriteTerminal(std::string_view(text, TextLength(text)));
+    }
+  }
+}
+
 void OnFatalSignal(int signal) {
   if (Taken) {
     Taken = 0;
+    WriteOptionalModes(false, true);
     [[maybe_unused]] const ssize_t ignored = write(OutputFd, CrashRestore, sizeof CrashRestore - 1);
     if (HaveOriginalModes) tcsetattr(InputFd, TCSANOW, &OriginalModes);
   }
@@ -123,6 +160,7 @@ bool TakeTerminal() {
 void ReleaseTerminal() {
   if (!Taken) return;
   Taken = 0;
+  WriteOptionalModes(false, false);
   [[maybe_unused]] const bool written = WriteTerminal(RestoreModes);
   if (HaveOriginalModes) tcsetattr(InputFd, TCSANOW, &OriginalModes);
 }
@@ -131,6 +169,18 @@ void RetakeTerminal() {
   if (Taken) return;
   if (SetRaw()) Taken = 1;
   [[maybe_unused]] const bool written = WriteTerminal(TakeModes);
+  WriteOptionalModes(true, false);
+}
+
+void UseOptionalMode(OptionalMode mode) {
+  if (static_cast<unsigned>(OptionalModes) & mode) return;
+  for (int k = 0; k < OptionalModeCount; ++k) {
+    if (mode == (1u << k)) {
+      const char* text = OptionalModeChanges[k].Set;
+      [[maybe_unused]] const bool written = WriteTerminal(std::string_view(text, TextLength(text)));
+    }
+  }
+  OptionalModes = static_cast<sig_atomic_t>(static_cast<unsigned>(OptionalModes) | mode);
 }
 
 TerminalSize ReadTerminalSize() {

@@ -34,6 +34,15 @@ void ReleaseTerminal();
 // Raw mode and autowrap off again after the terminal was handed back to the shell.
 void RetakeTerminal();
 
+// Modes only some terminals have, one bit each. Once the program knows the terminal has one,
+// UseOptionalMode sets it at once, and from then on it is undone on every way out (the crash
+// handler's and a stop's included) and set again when the terminal is taken back.
+enum OptionalMode : unsigned {
+  CursorShapeMode = 1u << 0,       // the PC's cursor, a blinking underline (DECSCUSR)
+  KeyboardProtocolMode = 1u << 1,  // keys reported unambiguously, Esc as "CSI 27 u" (flag 1 pushed)
+};
+void UseOptionalMode(OptionalMode mode);
+
 TerminalSize ReadTerminalSize();
 
 // Writes all of `bytes` to the terminal. False when the terminal failed (gone, EIO, EPIPE,

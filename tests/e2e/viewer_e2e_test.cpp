@@ -161,18 +161,25 @@ TEST(Reader, EscClosesWithTwoLinesAndStatus0) {
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
 }
 
-TEST(Reader, CtrlCEndsWithStatus255) {
-  TerminalSession session(Reader());
-  ASSERT_TRUE(WaitForPage(session, 1));
-  session.Send(std::string(Down) + "\x03");
-  const auto status = session.WaitExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(ExitCode(*status), 255);
-  // "^C" went on the title bar, which the prompt's new line may have pushed into the scrollback.
-  std::string everything = session.ScreenDump();
-  for (const auto& line : session.Scrollback()) everything += line;
-  EXPECT_NE(everything.find("^C"), std::string::npos) << everything;
-  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+TEST(Reader, CtrlCEndsWithStatus255AndCaretCOnTheLineAboveThePrompt) {
+  // A terminal with no scrollback (the Linux console) keeps only what is in view: "^C" must be
+  // there, right above the prompt, whatever the height.
+  for (const int rows : {24, 25, 30}) {
+    TerminalSession session(Reader({}, rows));
+    ASSERT_TRUE(WaitForPage(session, 1)) << rows << " rows";
+    session.Send(std::string(Down) + "\x03");
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << rows << " rows";
+    EXPECT_EQ(ExitCode(*status), 255) << rows << " rows";
+    const int promptRow = session.CursorRow();
+    EXPECT_EQ(session.CursorColumn(), 1) << rows << " rows\n" << session.ScreenDump();
+    ASSERT_GE(promptRow, 3) << session.ScreenDump();
+    EXPECT_TRUE(RowIs(session, promptRow - 1, "^C")) << rows << " rows";
+    EXPECT_TRUE(RowIs(session, promptRow - 2, KeyBar)) << rows << " rows";
+    EXPECT_TRUE(RowIs(session, promptRow, "")) << rows << " rows";
+    EXPECT_EQ(session.ScreenDump().find("Line: 024^C"), std::string::npos) << "not on the title bar";
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  }
 }
 
 const char* const InfoLines[] = {
