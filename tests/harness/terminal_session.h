@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_on_terminal.h"
+#include "keyboard_protocol.h"
 #include "session_options.h"
 
 struct VTerm;
@@ -84,6 +85,8 @@ class TerminalSession {
   std::string StderrText();  // with SessionOptions::StderrToPipe; reads what is waiting first
   std::string StdoutText();  // with SessionOptions::StdoutNotTerminal, likewise
   pid_t Pid() const { return child_.Pid; }
+  // With SessionOptions::KeyboardProtocol: the flags in force, the stack's depth, the queries.
+  const KeyboardProtocol& Keyboard() const { return keyboard_; }
 
  private:
   friend struct EmulatorCallbacks;
@@ -117,6 +120,8 @@ class TerminalSession {
   std::string modes_at_hang_up_;
   std::string pending_input_;
   std::string transcript_;
+  bool speaks_keyboard_protocol_ = false;
+  KeyboardProtocol keyboard_;
   std::string utf8_carry_;  // the start of a UTF-8 character whose rest has not been read yet
   std::string stderr_text_;
   std::string stdout_text_;
