@@ -337,6 +337,11 @@ TerminalTraits ReadTraits() {
   }
   const char* term = std::getenv("TERM");
   traits.BoldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
+  // GNU screen erases in its own background unless bce is on, which it is not by default (tmux
+  // also names itself screen, but sets TMUX and erases in the current background).
+  const bool inScreen = std::getenv("STY") != nullptr ||
+                        (term != nullptr && std::strncmp(term, "screen", 6) == 0 && std::getenv("TMUX") == nullptr);
+  traits.ErasesInBackground = !inScreen;
   return traits;
 }
 

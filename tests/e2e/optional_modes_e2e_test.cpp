@@ -12,6 +12,7 @@ namespace {
 using harness::TerminalSession;
 
 constexpr const char* Down = "\x1b[B";
+constexpr const char* PgDn = "\x1b[6~";
 constexpr const char* ProtocolEsc = "\x1b[27u";
 constexpr const char* ProtocolCtrlC = "\x1b[99;5u";
 constexpr const char* ProtocolCtrlZ = "\x1b[122;5u";
@@ -21,6 +22,12 @@ constexpr const char* Pop = "\x1b[<u";
 harness::SessionOptions WithProtocol(harness::SessionOptions options) {
   options.KeyboardProtocol = true;
   return options;
+}
+
+std::string Times(const char* key, int count) {
+  std::string keys;
+  for (int k = 0; k < count; ++k) keys += key;
+  return keys;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -149,6 +156,34 @@ TEST(CursorShape, NotSentToTheLinuxConsoleWhichWouldPrintItsFinalQ) {
   session.Send("\x1b");
   ASSERT_TRUE(session.WaitExit(Patience).has_value());
   EXPECT_EQ(session.Transcript().find(" q"), std::string::npos);
+}
+
+// GNU screen without bce shows its own background wherever a line is erased or scrolled in:
+// there the reader writes its blanks out (the renderer's tests check the bytes themselves).
+TEST(GnuScreen, KnownBySTYOrByItsTermOutsideTmux) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool erases;
+  } cases[] = {
+      {"xterm", {}, true},
+      {"STY set", {{"STY", "1234.pts-0.host"}}, false},
+      {"TERM=screen", {{"TERM", "screen"}}, false},
+      {"TERM=screen.xterm-256color", {{"TERM", "screen.xterm-256color"}}, false},
+      {"tmux, which names itself screen", {{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, true},
+  };
+  for (const auto& c : cases) {
+    auto options = Reader();
+    options.Environment = c.environment;
+    TerminalSession session(options);
+    ASSERT_TRUE(WaitForPage(session, 1)) << c.name;
+    session.Send(Times(PgDn, 3));
+    ASSERT_TRUE(WaitForPage(session, 70)) << c.name;
+    const std::string& bytes = session.Transcript();
+    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.erases) << c.name;
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
+  }
 }
 
 }  // namespace
