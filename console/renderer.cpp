@@ -114,8 +114,11 @@ void RenderLeave(const ScreenModel& model, TerminalView& view, const TerminalTra
   const int visible = VisibleRows(view);
   if (lastRow < model.CursorRow && model.CursorRow <= visible) {
     // Nothing below the cursor: the prompt follows the last text written, as after any command.
+    // From the cursor on, the terminal's own colours come back, so that a light-themed terminal
+    // is light again under the shell's next output.
     MoveTo(view, out, model.CursorRow, model.CursorColumn);
     ResetRendition(view, out);
+    out.Append("\x1b[J");
     return;
   }
   // Rows of the screen below the terminal's bottom are shown by scrolling them into view, so

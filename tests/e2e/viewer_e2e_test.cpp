@@ -161,6 +161,31 @@ TEST(Reader, EscClosesWithTwoLinesAndStatus0) {
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
 }
 
+// A light-themed terminal (xterm's and urxvt's default white) must get its own colours back
+// below the closing lines; the Linux console draws its cursor in the colour of the cell under it.
+TEST(Reader, AfterEscTheRowsBelowTheClosingLinesAreInTheTerminalsOwnColours) {
+  for (const int rows : {24, 25, 30}) {
+    TerminalSession session(Reader({}, rows));
+    ASSERT_TRUE(WaitForPage(session, 1)) << rows << " rows";
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << rows << " rows";
+    for (int row = 1; row <= 2; ++row) {
+      // The closing lines keep the PC's light cyan on black, across the whole row.
+      EXPECT_EQ(session.Cell(row, 1).ForegroundIndex, 14) << rows << " rows, row " << row;
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(session.Cell(row, column).BackgroundIndex, 0) << rows << " rows, row " << row << " column " << column;
+      }
+    }
+    for (int row = 3; row <= rows; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const harness::CellView cell = session.Cell(row, column);
+        ASSERT_TRUE(cell.DefaultBackground && cell.DefaultForeground)
+            << rows << " rows: row " << row << " column " << column << "\n" << session.ScreenDump();
+      }
+    }
+  }
+}
+
 TEST(Reader, CtrlCEndsWithStatus255AndCaretCOnTheLineAboveThePrompt) {
   // A terminal with no scrollback (the Linux console) keeps only what is in view: "^C" must be
   // there, right above the prompt, whatever the height.
