@@ -186,6 +186,39 @@ TEST(Reader, AfterEscTheRowsBelowTheClosingLinesAreInTheTerminalsOwnColours) {
   }
 }
 
+TEST(Reader, EscWhileTheNoticeShowsWritesTheClosingLinesAsFarAsTheyFit) {
+  const struct {
+    int rows, columns;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {20, 60, "Folianto v1.00 --- Coded by: Zephrondalix", "Copyright (c) 1995 Zephrondalix. All rights reserved."},
+      {10, 40, "Folianto v1.00 --- Coded by: Zephrondali", "Copyright (c) 1995 Zephrondalix. All rig"},
+      {23, 80, "Folianto v1.00 --- Coded by: Zephrondalix", "Copyright (c) 1995 Zephrondalix. All rights reserved."},
+  };
+  for (const auto& c : cases) {
+    TerminalSession session(Reader());
+    ASSERT_TRUE(WaitForPage(session, 1));
+    session.Resize(c.rows, c.columns);
+    ASSERT_TRUE(session.WaitForText("Folianto needs", Patience)) << session.ScreenDump();
+    session.Send("\x1b");
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << c.columns << "x" << c.rows;
+    EXPECT_EQ(ExitCode(*status), 0);
+    EXPECT_EQ(session.ScreenDump().find("Folianto needs"), std::string::npos) << session.ScreenDump();
+    EXPECT_TRUE(RowIs(session, 1, c.first)) << c.columns << "x" << c.rows;
+    EXPECT_TRUE(RowIs(session, 2, c.second)) << c.columns << "x" << c.rows;
+    EXPECT_EQ(session.Cell(1, 1).ForegroundIndex, 14);
+    EXPECT_EQ(session.CursorRow(), 3);
+    EXPECT_EQ(session.CursorColumn(), 1);
+    for (int row = 3; row <= c.rows; ++row) {
+      EXPECT_TRUE(RowIs(session, row, "")) << c.columns << "x" << c.rows;
+      EXPECT_TRUE(session.Cell(row, 1).DefaultBackground) << c.columns << "x" << c.rows << ", row " << row;
+    }
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  }
+}
+
 TEST(Reader, CtrlCEndsWithStatus255AndCaretCOnTheLineAboveThePrompt) {
   // A terminal with no scrollback (the Linux console) keeps only what is in view: "^C" must be
   // there, right above the prompt, whatever the height.
