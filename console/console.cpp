@@ -342,6 +342,7 @@ TerminalTraits ReadTraits() {
   const bool inScreen = std::getenv("STY") != nullptr ||
                         (term != nullptr && std::strncmp(term, "screen", 6) == 0 && std::getenv("TMUX") == nullptr);
   traits.ErasesInBackground = !inScreen;
+  traits.InsideTmux = std::getenv("TMUX") != nullptr;
   return traits;
 }
 

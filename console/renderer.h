@@ -18,6 +18,7 @@ struct TerminalTraits {
   // Erased and scrolled-in cells take the current background (xterm, tmux, the Linux console;
   // GNU screen only with bce on). Without it, every blank the screen needs is written out.
   bool ErasesInBackground = true;
+  bool InsideTmux = false;  // the too-small notice can say how to get tmux's status row back
 };
 
 enum class ViewMode : uint8_t {

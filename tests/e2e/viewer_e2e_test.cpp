@@ -219,6 +219,37 @@ TEST(Reader, EscWhileTheNoticeShowsWritesTheClosingLinesAsFarAsTheyFit) {
   }
 }
 
+// A tmux pane in an 80 x 24 terminal is 80 x 23: the pane would hide the 23rd line of every
+// page (PgDn moves by 23), so the notice stays, and says what to do.
+TEST(Reader, InATmuxPaneOneRowShortTheNoticeSaysHowToGetTheRowBack) {
+  const struct {
+    const char* name;
+    bool tmux;
+    int rows, columns;
+    bool advice;
+  } cases[] = {
+      {"tmux, 80 x 23", true, 23, 80, true},
+      {"tmux, 120 x 23", true, 23, 120, true},
+      {"tmux, 80 x 20: more than the status line is missing", true, 20, 80, false},
+      {"tmux, 70 x 23: too narrow as well", true, 23, 70, false},
+      {"no tmux, 80 x 23", false, 23, 80, false},
+  };
+  for (const auto& c : cases) {
+    auto options = Reader({}, c.rows, c.columns);
+    if (c.tmux) options.Environment = {{"TMUX", "/tmp/tmux-1000/default,4242,0"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText("Folianto needs", Patience)) << c.name << "\n" << session.ScreenDump();
+    ASSERT_TRUE(session.WaitForText("larger.", Patience)) << c.name << "\n" << session.ScreenDump();
+    std::string notice;
+    for (int row = 1; row <= c.rows; ++row) notice += harness::TrimTrailingSpaces(session.RowText(row)) + " ";
+    EXPECT_EQ(notice.find("\"tmux set status off\"") != std::string::npos, c.advice) << c.name << "\n" << notice;
+    EXPECT_NE(notice.find("this one is " + std::to_string(c.columns) + " \xC3\x97 " + std::to_string(c.rows)),
+              std::string::npos) << c.name << "\n" << notice;
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
+  }
+}
+
 TEST(Reader, CtrlCEndsWithStatus255AndCaretCOnTheLineAboveThePrompt) {
   // A terminal with no scrollback (the Linux console) keeps only what is in view: "^C" must be
   // there, right above the prompt, whatever the height.
