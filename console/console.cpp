@@ -32,6 +32,7 @@ ByteBuffer Frame;
 KeyDecoder Decoder;
 TerminalSize SizeAtStart{25, 80};
 bool AskedForSize = false;
+bool GaveSizeBack = false;  // the window had grown as asked, and was asked back for a stop
 
 // Keys read but not yet taken by WaitKey. Bounded: while it is full the terminal is not read,
 // so a paste flood waits in the terminal's own buffer instead of in memory.
@@ -70,6 +71,7 @@ void RestoreSize() {
   Frame.Append(';');
   Frame.AppendNumber(static_cast<unsigned>(SizeAtStart.Columns));
   Frame.Append('t');
+  GaveSizeBack = true;
 }
 
 // Hands the terminal back: the screen stays, the prompt goes below it, every mode is undone.
@@ -233,6 +235,10 @@ void AskCursorPosition(int& row, int& column, bool askKeyboardProtocol = false) 
 // The terminal is ours again after the shell had it: raw mode, and the screen drawn anew.
 void Regain() {
   RetakeTerminal();
+  // The window grew on request and was given back for the stop: asked to grow again, so that
+  // the key bar comes back too.
+  if (GaveSizeBack) AskedForSize = false;
+  GaveSizeBack = false;
   const TerminalSize size = ReadTerminalSize();
   ResizeView(View, size.Rows, size.Columns);
   int row = size.Rows;

@@ -16,6 +16,7 @@ constexpr const char* PgDn = "\x1b[6~";
 constexpr const char* ProtocolEsc = "\x1b[27u";
 constexpr const char* ProtocolCtrlC = "\x1b[99;5u";
 constexpr const char* ProtocolCtrlZ = "\x1b[122;5u";
+const std::string KeyBar = Utf8Of(" Folianto v1.00 --- Coded by: Zephrondalix \xB3 Use \x18/\x19/PgUp/PgDn to scroll text. ");
 constexpr const char* Push = "\x1b[>1u";
 constexpr const char* Pop = "\x1b[<u";
 
@@ -156,6 +157,38 @@ TEST(CursorShape, NotSentToTheLinuxConsoleWhichWouldPrintItsFinalQ) {
   session.Send("\x1b");
   ASSERT_TRUE(session.WaitExit(Patience).has_value());
   EXPECT_EQ(session.Transcript().find(" q"), std::string::npos);
+}
+
+// Where the window grew to 25 rows on request (urxvt, xfce4-terminal, mlterm), it is given
+// back for a stop; the key bar must come back with `fg`, so the request goes again.
+TEST(WindowSize, AskedForAgainOnEveryReturnFromAStop) {
+  auto options = InteractiveShell();
+  options.Rows = 24;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitForText("$", Patience));
+  session.Send("'" FOLIANTO_BINARY "'\r");
+  const std::string grow = "\x1b[8;25;80t";
+  const std::string shrink = "\x1b[8;24;80t";
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), grow) == static_cast<size_t>(round); }, Patience))
+        << "round " << round << ": asked " << Count(session.Transcript(), grow) << " times";
+    session.Resize(25, 80);  // the terminal grants it
+    ASSERT_TRUE(session.WaitFor([&] { return harness::RowIs(session, 25, KeyBar); }, Patience)) << session.ScreenDump();
+    ASSERT_TRUE(WaitForPage(session, 1));
+    session.Send("\x1a");
+    ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), shrink) == static_cast<size_t>(round); }, Patience))
+        << "round " << round << ": given back for the stop";
+    session.Resize(24, 80);
+    ASSERT_TRUE(session.WaitForText("Stopped", Patience)) << session.ScreenDump();
+    session.Send("fg\r");
+  }
+  ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), grow) == 3u; }, Patience));
+  session.Resize(25, 80);
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience));
+  session.Send("exit\r");
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
 }
 
 // GNU screen without bce shows its own background wherever a line is erased or scrolled in:
