@@ -104,8 +104,9 @@ void RunKeys(TimedTerminal& terminal, const ProgramUnderTest& program, const std
 
 void Quit(TimedTerminal& terminal, const ProgramUnderTest& program, const SessionLimits& limits,
           SessionResult& result) {
-  const Clock::time_point sent =
-      program.QuitWithEscape ? terminal.PressKey(VTERM_KEY_ESCAPE) : terminal.PressCharacter('q');
+  const Clock::time_point sent = program.KeyboardProtocol ? terminal.SendBytes("\x1b[27u")
+                                 : program.QuitWithEscape  ? terminal.PressKey(VTERM_KEY_ESCAPE)
+                                                           : terminal.PressCharacter('q');
   // The quit gets its own bounded wait even after the bench's time is up, so the program ends
   // as it should rather than being killed.
   const ExitResult exit = terminal.WaitExit(Clock::now() + limits.PerStep);
@@ -140,6 +141,7 @@ SessionResult RunSession(const ProgramUnderTest& program, const std::vector<KeyK
                          const std::vector<std::string>& issueLines, const SessionLimits& limits) {
   SessionResult result;
   TimedTerminal terminal(program.Argv, program.Environment, PcRows, PcColumns);
+  if (program.KeyboardProtocol) terminal.SpeakKeyboardProtocol();
 
   Clock::time_point firstScreenFrom = terminal.Started();
   if (program.IsReader) {

@@ -83,6 +83,13 @@ Clock::time_point TimedTerminal::PressCharacter(uint32_t character) {
   return sent;
 }
 
+Clock::time_point TimedTerminal::SendBytes(std::string_view bytes) {
+  replies_.append(bytes);
+  const Clock::time_point sent = Clock::now();
+  FlushReplies();
+  return sent;
+}
+
 void TimedTerminal::FlushReplies() {
   while (!replies_.empty() && child_.Master.IsOpen()) {
     const ssize_t put = write(child_.Master.Get(), replies_.data(), replies_.size());
@@ -105,7 +112,14 @@ void TimedTerminal::FeedEmulator(std::string_view bytes) {
   data.append(bytes);
   const size_t keep = harness::UnfinishedUtf8Tail(data);
   unfinished_glyph_ = data.substr(data.size() - keep);
-  vterm_input_write(terminal_.get(), data.data(), data.size() - keep);
+  if (!speaks_keyboard_protocol_) {
+    vterm_input_write(terminal_.get(), data.data(), data.size() - keep);
+    return;
+  }
+  keyboard_.Filter(
+      std::string_view(data).substr(0, data.size() - keep),
+      [&](std::string_view part) { vterm_input_write(terminal_.get(), part.data(), part.size()); },
+      [&](std::string_view answer) { replies_.append(answer); });
 }
 
 size_t TimedTerminal::ReadAvailable() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "child_on_terminal.h"
+#include "keyboard_protocol.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -60,6 +61,13 @@ class TimedTerminal {
   // Writes the bytes the terminal sends for a key, and returns when they were written.
   Clock::time_point PressKey(VTermKey key);
   Clock::time_point PressCharacter(uint32_t character);
+  // Writes `bytes` as a terminal would send them for a key libvterm has no form for.
+  Clock::time_point SendBytes(std::string_view bytes);
+
+  // From now on the terminal also speaks the progressive keyboard enhancement protocol, as
+  // kitty does (libvterm does not): it answers the program's query and keeps its flags. To be
+  // called before the first Collect, so that it is there for the program's start-up query.
+  void SpeakKeyboardProtocol() { speaks_keyboard_protocol_ = true; }
 
   // Reads output until `done` holds and then nothing has arrived for `quiet` (counted from the
   // last byte, or from `since` when none came), or until `deadline`.
@@ -93,6 +101,8 @@ class TimedTerminal {
   std::unique_ptr<VTerm, VTermDeleter> terminal_;
   VTermScreen* screen_ = nullptr;
   std::string replies_;
+  bool speaks_keyboard_protocol_ = false;
+  harness::KeyboardProtocol keyboard_;
   std::string unfinished_glyph_;  // the start of a UTF-8 sequence the last read cut off
   harness::ChildOnTerminal child_;
   Clock::time_point started_;
