@@ -387,8 +387,8 @@ TerminalTraits ReadTraits() {
   return traits;
 }
 
-// Every terminal the reader was tried in takes DECSCUSR or ignores it, but for the Linux
-// console, which prints the final 'q'; its own cursor is the PC's underline already.
+// Terminals take DECSCUSR or ignore it, but for the Linux console, whose parser ends the sequence
+// at its space and shows the final 'q'; its own cursor is the PC's underline already.
 bool CanSetCursorShape() {
   const char* term = std::getenv("TERM");
   return term == nullptr || (std::strncmp(term, "linux", 5) != 0 && std::strcmp(term, "dumb") != 0);
