@@ -16,7 +16,7 @@ constexpr milliseconds Quiet{500};
 
 // Every text row starts with its line; cells past a short line may hold what an earlier
 // page left there.
-bool ShowsTopLine(const TimedTerminal& terminal, const TextLayout& layout, int topLine,
+bool ShowsTopLine(const harness::TerminalSession& terminal, const TextLayout& layout, int topLine,
                   const std::vector<std::string>& lines) {
   for (int k = 0; k < layout.TextRows; ++k) {
     if (terminal.RowText(layout.FirstTextRow + k).rfind(lines[topLine + k], 0) != 0) return false;
@@ -36,37 +36,35 @@ std::string Seconds(const SlowLineResult& result) {
 SlowLineResult RunSlowLine(const ProgramUnderTest& program, const std::string& relay,
                            const std::vector<std::string>& issueLines) {
   SlowLineResult result;
-  std::vector<std::string> argv = {relay};
-  argv.insert(argv.end(), program.Argv.begin(), program.Argv.end());
-  TimedTerminal terminal(argv, program.Environment, 25, 80);
+  harness::SessionOptions options;
+  options.Argv = {relay};
+  options.Argv.insert(options.Argv.end(), program.Argv.begin(), program.Argv.end());
+  options.Environment = program.Environment;
+  harness::TerminalSession terminal(options);
   int topLine = 1;
-  const Response first = terminal.Collect(
-      terminal.Started(), [&] { return ShowsTopLine(terminal, program.Layout, topLine, issueLines); }, Quiet,
-      Clock::now() + StepLimit);
-  if (!first.Reached) {
+  if (!terminal.WaitFor([&] { return ShowsTopLine(terminal, program.Layout, topLine, issueLines); }, StepLimit)) {
     result.Problem = "no first screen";
     return result;
   }
+  terminal.WaitForQuiet(Quiet, StepLimit);
   Clock::time_point lastKey;
   for (int key = 0; key < Keys; ++key) {
     lastKey = terminal.PressKey(VTERM_KEY_PAGEDOWN);
     topLine = program.Layout.TopLineAfter(topLine, KeyKind::PageDown);
-    if (key + 1 < Keys) terminal.Collect(lastKey, [] { return false; }, Quiet, lastKey + KeyGap);
+    if (key + 1 < Keys) terminal.WaitFor([] { return false; }, KeyGap);  // a key every 100 ms, as typed
   }
-  const Response last = terminal.Collect(
-      lastKey, [&] { return ShowsTopLine(terminal, program.Layout, topLine, issueLines); }, Quiet,
-      Clock::now() + StepLimit);
-  if (!last.Reached || !last.LastByte) {
-    result.Problem = "the last page did not appear";
+  if (terminal.WaitFor([&] { return ShowsTopLine(terminal, program.Layout, topLine, issueLines); }, StepLimit) &&
+      terminal.WaitForQuiet(Quiet, StepLimit) && terminal.LastOutputAt()) {
+    result.LagSeconds = std::chrono::duration<double>(*terminal.LastOutputAt() - lastKey).count();
   } else {
-    result.LagSeconds = std::chrono::duration<double>(*last.LastByte - lastKey).count();
+    result.Problem = "the last page did not appear";
   }
   if (program.QuitWithEscape) {
     terminal.PressKey(VTERM_KEY_ESCAPE);
   } else {
     terminal.PressCharacter('q');
   }
-  terminal.WaitExit(Clock::now() + StepLimit);
+  terminal.WaitExit(StepLimit);
   return result;
 }
 

@@ -63,6 +63,7 @@ bool BreakPending = false;
 bool StopPending = false;
 bool ContinuePending = false;
 bool HaveCursorReport = false;
+bool HaveKeyboardFlagsReport = false;
 int ReportedRow = 0;
 int ReportedColumn = 0;
 
@@ -182,6 +183,9 @@ void Enqueue(const KeyEvent& event) {
       ReportedRow = event.First;
       ReportedColumn = event.Second;
       return;
+    case KeyEventKind::KeyboardFlagsReport:
+      HaveKeyboardFlagsReport = true;
+      return;
     case KeyEventKind::ModeReport:
       return;
   }
@@ -250,15 +254,21 @@ void PumpInput(milliseconds timeout) {
   }
 }
 
-void AskCursorPosition(int& row, int& column) {
+// With `askKeyboardProtocol` the query of the progressive keyboard enhancement protocol goes
+// first: a terminal that has the protocol answers it before the cursor report, one that has not
+// answers only the cursor report.
+void AskCursorPosition(int& row, int& column, bool askKeyboardProtocol = false) {
   // An answer still owed for a frame would be taken for this one.
   FrameInFlight = false;
   HaveCursorReport = false;
+  HaveKeyboardFlagsReport = false;
   const milliseconds asked = Now();
-  if (!WriteTerminal("\x1b[6n")) FailTerminal();
+  if (!WriteTerminal(askKeyboardProtocol ? "\x1b[?u\x1b[6n" : "\x1b[6n")) FailTerminal();
   const milliseconds deadline = asked + CursorReportWait;
   while (!HaveCursorReport && Now() < deadline) PumpInput(deadline - Now());
   if (HaveCursorReport) StartupRoundTrip = Now() - asked;
+  // Esc then comes as "CSI 27 u", with no wait to tell it from the start of another key.
+  if (askKeyboardProtocol && HaveCursorReport && HaveKeyboardFlagsReport) UseOptionalMode(KeyboardProtocolMode);
   const TerminalSize size = ReadTerminalSize();
   if (HaveCursorReport && ReportedRow >= 1 && ReportedColumn >= 1) {
     row = ReportedRow <= size.Rows ? ReportedRow : size.Rows;
@@ -287,6 +297,9 @@ void Regain() {
   RetakeTerminal();
   // Not taken: the program is ending by a signal that came while it waited for the foreground.
   if (!TerminalTaken()) return;
+  // The window grew on request and was given back for the stop: asked to grow again, so that
+  // the key bar comes back too.
+  if (TakeSizeGivenBack()) AskedForSize = false;
   const TerminalSize size = ReadTerminalSize();
   ResizeView(View, size.Rows, size.Columns);
   int row = size.Rows;
@@ -376,6 +389,15 @@ void CheckBreak() {
   DiscardKeys();
   // A terminal that has stopped reading must not keep the program from ending.
   BoundWrites();
+  if (Interactive && View.Mode != ViewMode::Inline) {
+    // At the cursor, "^C" would land on the title bar, which the prompt's line then scrolls out
+    // of view (for good where there is no scrollback). It goes on a line of its own below the
+    // screen, with the prompt after it.
+    Flush();
+    LeaveTerminal();
+    WriteTerminal("^C\r\n");
+    std::exit(255);
+  }
   Screen.WriteText("^C\r\n");
   EndProgram(255);
 }
@@ -425,7 +447,20 @@ TerminalTraits ReadTraits() {
   }
   const char* term = std::getenv("TERM");
   traits.BoldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
+  // GNU screen erases in its own background unless bce is on, which it is not by default (tmux
+  // also names itself screen, but sets TMUX and erases in the current background).
+  const bool inScreen = std::getenv("STY") != nullptr ||
+                        (term != nullptr && std::strncmp(term, "screen", 6) == 0 && std::getenv("TMUX") == nullptr);
+  traits.ErasesInBackground = !inScreen;
+  traits.InsideTmux = std::getenv("TMUX") != nullptr;
   return traits;
+}
+
+// Terminals take DECSCUSR or ignore it, but for the Linux console, whose parser ends the sequence
+// at its space and shows the final 'q'; its own cursor is the PC's underline already.
+bool CanSetCursorShape() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || (std::strncmp(term, "linux", 5) != 0 && std::strcmp(term, "dumb") != 0);
 }
 
 void KeepFirstArgument(int argc, char** argv) {
@@ -457,10 +492,11 @@ void SetUpConsole(int argc, char** argv) {
   }
   Traits = ReadTraits();
   if (std::getenv("SSH_TTY") != nullptr || std::getenv("SSH_CONNECTION") != nullptr) Decoder.EscapeWait = RemoteEscapeWait;
+  if (CanSetCursorShape()) UseOptionalMode(CursorShapeMode);
   const TerminalSize size = ReadTerminalSize();
   int row = size.Rows;
   int column = 1;
-  AskCursorPosition(row, column);
+  AskCursorPosition(row, column, true);
   // A terminal that does not answer cannot say when a frame has arrived.
   if (!HaveCursorReport) Line = LineSpeed::Fast;
   // The PC's text attribute at the cursor: the DOS prompt's light grey on black.
