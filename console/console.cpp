@@ -78,10 +78,29 @@ milliseconds Now() {
 // Leaving
 // ---------------------------------------------------------------------------------------------
 
+size_t Decode(const uint8_t* bytes, size_t count);
+
+// The answer owed for the last frame must be read before the modes go back: after, the
+// terminal's line discipline would echo it and the shell would read it as typed. A program that
+// is ending by a signal or Ctrl-Break waits no longer than a second.
+void AwaitOwedAnswer() {
+  const milliseconds limit = TerminatingSignal() != 0 || BreakPending ? CursorReportWait : FrameAnswerWait;
+  while (FrameInFlight && Now() < FrameSentAt + limit) {
+    uint8_t bytes[256];
+    size_t count = 0;
+    const ReadResult result = ReadTerminal(bytes, sizeof bytes, FrameSentAt + limit - Now(), count);
+    // A signal now is not waited through: the program is leaving anyway.
+    if (result != ReadResult::Bytes) break;
+    Decode(bytes, count);
+  }
+  FrameInFlight = false;
+}
+
 // Hands the terminal back: the screen stays, the prompt goes below it, every mode is undone.
 // A terminal the program does not hold (it waits in the background) is left alone.
 void LeaveTerminal() {
   if (!TerminalTaken()) return;
+  AwaitOwedAnswer();
   Frame.Clear();
   RenderLeave(Screen, View, Traits, Frame);
   if (!Frame.Overflowed) WriteTerminal(Frame.View());
