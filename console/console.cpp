@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "console/byte_buffer.h"
 #include "console/cp437.h"
@@ -30,7 +29,6 @@ TerminalView View;
 TerminalTraits Traits;
 ByteBuffer Frame;
 KeyDecoder Decoder;
-TerminalSize SizeAtStart{25, 80};
 bool AskedForSize = false;
 
 // Keys read but not yet taken by WaitKey. Bounded: while it is full the terminal is not read,
@@ -41,6 +39,11 @@ size_t KeyQueueHead = 0;
 size_t KeyQueueLength = 0;
 int PendingScanCode = -1;
 bool BreakPending = false;
+// A stop asked for (Ctrl-Z or SIGTSTP) and a continue the program did not see coming (after
+// SIGSTOP): acted on where Ctrl-Break is, at the next text output or key read, never while
+// input is being decoded. Requests that come while one is pending cost nothing.
+bool StopPending = false;
+bool ContinuePending = false;
 bool HaveCursorReport = false;
 int ReportedRow = 0;
 int ReportedColumn = 0;
@@ -56,26 +59,12 @@ milliseconds Now() {
 // Leaving
 // ---------------------------------------------------------------------------------------------
 
-void RestoreSize() {
-  if (!AskedForSize) return;
-  const TerminalSize now = ReadTerminalSize();
-  // Only a window still at the size asked for goes back; one the user resized stays.
-  if (now.Rows != (SizeAtStart.Rows > ScreenRows ? SizeAtStart.Rows : ScreenRows) ||
-      now.Columns != (SizeAtStart.Columns > ScreenColumns ? SizeAtStart.Columns : ScreenColumns)) {
-    return;
-  }
-  Frame.Append("\x1b[8;");
-  Frame.AppendNumber(static_cast<unsigned>(SizeAtStart.Rows));
-  Frame.Append(';');
-  Frame.AppendNumber(static_cast<unsigned>(SizeAtStart.Columns));
-  Frame.Append('t');
-}
-
 // Hands the terminal back: the screen stays, the prompt goes below it, every mode is undone.
+// A terminal the program does not hold (it waits in the background) is left alone.
 void LeaveTerminal() {
+  if (!TerminalTaken()) return;
   Frame.Clear();
   RenderLeave(Screen, View, Traits, Frame);
-  RestoreSize();
   if (!Frame.Overflowed) WriteTerminal(Frame.View());
   Frame.Clear();
   ReleaseTerminal();
@@ -85,7 +74,10 @@ void LeaveTerminal() {
   // The terminal cannot be written: put its modes back without drawing anything more.
   ReleaseTerminal();
   if (TerminatingSignal() != 0) DieBySignal(TerminatingSignal());
-  std::_Exit(TerminalFailureStatus);
+  // A Ctrl-Break ends with its status even when the terminal took no "^C" (the SIGINT may
+  // have come while a write was stuck, not yet seen).
+  const bool interrupted = BreakPending || (TakeSignals() & SignalInterrupt) != 0;
+  std::_Exit(interrupted ? 255 : TerminalFailureStatus);
 }
 
 [[noreturn]] void EndBySignal() {
@@ -97,20 +89,24 @@ void LeaveTerminal() {
 // Drawing
 // ---------------------------------------------------------------------------------------------
 
+// The standard window-size request; terminals that do not allow it ignore it.
 void AskForFullSize() {
   if (AskedForSize || View.Mode == ViewMode::Inline) return;
   if (View.Rows >= ScreenRows && View.Columns >= ScreenColumns) return;
-  // The standard window-size request; terminals that do not allow it ignore it.
+  const TerminalSize asked{View.Rows > ScreenRows ? View.Rows : ScreenRows,
+                           View.Columns > ScreenColumns ? View.Columns : ScreenColumns};
   Frame.Append("\x1b[8;");
-  Frame.AppendNumber(static_cast<unsigned>(View.Rows > ScreenRows ? View.Rows : ScreenRows));
+  Frame.AppendNumber(static_cast<unsigned>(asked.Rows));
   Frame.Append(';');
-  Frame.AppendNumber(static_cast<unsigned>(View.Columns > ScreenColumns ? View.Columns : ScreenColumns));
+  Frame.AppendNumber(static_cast<unsigned>(asked.Columns));
   Frame.Append('t');
+  NoteSizeRequest({View.Rows, View.Columns}, asked);
   AskedForSize = true;
 }
 
 void Flush() {
-  if (!Interactive) return;
+  // In the background the terminal is the shell's: the frame waits until it is ours again.
+  if (!Interactive || !TerminalTaken()) return;
   Frame.Clear();
   RenderFrame(Screen, View, Traits, Frame);
   AskForFullSize();
@@ -134,8 +130,6 @@ void DiscardKeys() {
   PendingScanCode = -1;
 }
 
-void Suspend();
-
 void Enqueue(const KeyEvent& event) {
   switch (event.Kind) {
     case KeyEventKind::Key:
@@ -148,7 +142,7 @@ void Enqueue(const KeyEvent& event) {
       DiscardKeys();
       return;
     case KeyEventKind::Suspend:
-      Suspend();
+      StopPending = true;
       return;
     case KeyEventKind::CursorReport:
       HaveCursorReport = true;
@@ -163,7 +157,13 @@ void Enqueue(const KeyEvent& event) {
 void Decode(const uint8_t* bytes, size_t count) {
   KeyEvent events[1025];
   const size_t produced = DecodeKeys(Decoder, std::span<const uint8_t>(bytes, count), Now(), events);
-  for (size_t k = 0; k < produced; ++k) Enqueue(events[k]);
+  for (size_t k = 0; k < produced; ++k) {
+    // A Ctrl-Z with more keys behind it in the same read was not typed: nobody types a key
+    // within the same read as Ctrl-Z. It is part of a paste from a terminal that does not mark
+    // pastes, and stopping there would hand the rest of the paste to the shell.
+    if (events[k].Kind == KeyEventKind::Suspend && k + 1 < produced) continue;
+    Enqueue(events[k]);
+  }
 }
 
 void HandleSignals();
@@ -248,27 +248,65 @@ void HandleSignals() {
     BreakPending = true;
     DiscardKeys();
   }
-  if (signals & SignalSuspend) {
-    Suspend();
-  } else if (signals & SignalContinue) {
-    // Continued after a stop the program did not see coming (SIGSTOP): the shell may have
-    // changed the terminal's modes meanwhile.
-    ReleaseTerminal();
-    Regain();
-  }
+  if (signals & SignalSuspend) StopPending = true;
+  if (signals & SignalContinue) ContinuePending = true;
   if (signals & SignalResize) {
     const TerminalSize size = ReadTerminalSize();
+    NoteResize(size);
     ResizeView(View, size.Rows, size.Columns);
     Flush();
   }
 }
 
+// A Ctrl-Z from a terminal that does not mark pastes is taken as typed only when nothing
+// follows it within the wait that tells a lone Esc from a key's sequence.
+bool NothingFollowsStop() {
+  const milliseconds deadline = Now() + Decoder.EscapeWait;
+  while (StopPending && KeyQueueLength == 0 && !BreakPending) {
+    const milliseconds left = deadline - Now();
+    if (left <= milliseconds(0)) return true;
+    uint8_t bytes[1024];
+    size_t count = 0;
+    const ReadResult result = ReadTerminal(bytes, sizeof bytes, left, count);
+    if (result == ReadResult::Timeout) return true;
+    if (result != ReadResult::Bytes) return true;  // signals and a closed terminal are seen later
+    Decode(bytes, count);
+    if (count != 0) return false;
+  }
+  return false;
+}
+
+// Stops and continues asked for since the last text output or key read.
+void ActOnStops() {
+  if (StopPending) {
+    if (!NothingFollowsStop()) {
+      StopPending = false;
+      return;
+    }
+    StopPending = false;
+    ContinuePending = false;
+    Suspend();
+    // Stops asked for while the program was stopped or taking the terminal back are dropped.
+    StopPending = false;
+  } else if (ContinuePending) {
+    ContinuePending = false;
+    // Continued after a stop the program did not see coming (SIGSTOP): the shell may have
+    // changed the terminal's modes meanwhile.
+    ReleaseTerminal();
+    Regain();
+  }
+}
+
 // Ctrl-Break: pending keys are gone, "^C" and a line break are written, status 255.
 void CheckBreak() {
-  if (Interactive) HandleSignals();
+  if (Interactive) {
+    HandleSignals();
+    if (!BreakPending) ActOnStops();
+  }
   if (!BreakPending) return;
-  BreakPending = false;
   DiscardKeys();
+  // A terminal that has stopped reading must not keep the program from ending.
+  BoundWrites();
   Screen.WriteText("^C\r\n");
   EndProgram(255);
 }
@@ -349,13 +387,13 @@ void SetUpConsole(int argc, char** argv) {
     return;
   }
   Traits = ReadTraits();
-  SizeAtStart = ReadTerminalSize();
-  int row = SizeAtStart.Rows;
+  const TerminalSize size = ReadTerminalSize();
+  int row = size.Rows;
   int column = 1;
   AskCursorPosition(row, column);
   // The PC's text attribute at the cursor: the DOS prompt's light grey on black.
   Screen.Reset(column, row, 0x07);
-  BeginInlineView(View, Screen, SizeAtStart.Rows, SizeAtStart.Columns, row, column);
+  BeginInlineView(View, Screen, size.Rows, size.Columns, row, column);
 }
 
 bool ConsoleHasTerminal() { return Interactive; }
@@ -367,7 +405,6 @@ void ClearScreen() { Screen.ClearScreen(); }
 
 void WriteText(std::string_view text) {
   CheckBreak();
-  Screen.DirectOutput = DirectOutput;
   Screen.WriteText(text);
   if (SetUp && !Interactive) WritePlain(text);
 }
@@ -386,15 +423,18 @@ void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
   Screen.PutCell(row, column, character, attribute);
 }
 
+// Without a terminal the program has ended before it pauses or reads a key.
 void PauseMs(int milliseconds) {
-  if (!Interactive) {
-    usleep(static_cast<useconds_t>(milliseconds > 0 ? milliseconds : 0) * 1000U);
-    return;
-  }
   Flush();
   const auto deadline = Now() + std::chrono::milliseconds(milliseconds);
   // Keys pressed meanwhile are read (a Ctrl-C among them is noticed) and kept for WaitKey.
-  while (Now() < deadline) PumpInput(deadline - Now());
+  while (Now() < deadline) {
+    PumpInput(deadline - Now());
+    if (!BreakPending && (StopPending || ContinuePending)) {
+      ActOnStops();
+      Flush();
+    }
+  }
 }
 
 uint8_t WaitKey() {
@@ -402,13 +442,6 @@ uint8_t WaitKey() {
     const auto scanCode = static_cast<uint8_t>(PendingScanCode);
     PendingScanCode = -1;
     return scanCode;
-  }
-  if (!Interactive) {
-    // Keys from a file or pipe, byte by byte. A NUL there is no extended key: a '?' stands in,
-    // so that the next byte is not taken for a scan code.
-    uint8_t byte = 0;
-    if (read(STDIN_FILENO, &byte, 1) != 1) EndProgram(TerminalFailureStatus);
-    return byte == 0 ? '?' : byte;
   }
   for (;;) {
     CheckBreak();

@@ -219,6 +219,12 @@ bool IsCursorReport(const Sequence& sequence) {
          sequence.ParameterCount == 2 && sequence.Present[0] && sequence.Present[1];
 }
 
+// "ESC [ 200 ~" starts a bracketed paste.
+bool IsPasteStart(const Sequence& sequence) {
+  return sequence.Valid && sequence.Final == '~' && sequence.Marker == 0 && sequence.Intermediate == 0 &&
+         sequence.ParameterCount == 1 && sequence.Parameters[0] == 200;
+}
+
 bool IsModeReport(const Sequence& sequence) {
   return sequence.Valid && sequence.Final == 'y' && sequence.Marker == '?' && sequence.Intermediate == '$' &&
          sequence.ParameterCount == 2 && sequence.Present[0] && sequence.Present[1];
@@ -244,6 +250,7 @@ void Reset(KeyDecoder& decoder) {
   decoder.Utf8Lower = 0x80;
   decoder.Utf8Upper = 0xBF;
   decoder.Utf8AfterEscape = false;
+  decoder.PasteEndMatched = 0;
 }
 
 bool IsPrivateSequence(const KeyDecoder& decoder) {
@@ -258,12 +265,17 @@ void Append(KeyDecoder& decoder, uint8_t byte) {
   decoder.Pending[decoder.PendingLength++] = byte;
 }
 
-void FinishSequence(KeyDecoder& decoder, uint8_t finalByte, EventWriter& writer) {
+void FinishSequence(KeyDecoder& decoder, uint8_t finalByte, std::chrono::milliseconds now, EventWriter& writer) {
   const State introducer = decoder.Mode;
   const bool overflowed = decoder.PendingOverflow;
   const Sequence sequence = ParseSequence(decoder, finalByte);
   Reset(decoder);
   if (overflowed) return;
+  if (introducer == State::Csi && IsPasteStart(sequence)) {
+    decoder.Mode = State::Paste;
+    decoder.PendingSince = now;
+    return;
+  }
   if (introducer == State::Csi && IsCursorReport(sequence)) {
     writer.Push({KeyEventKind::CursorReport, 0, sequence.Parameters[0], sequence.Parameters[1]});
     return;
@@ -373,7 +385,7 @@ void DecodeInSequence(KeyDecoder& decoder, uint8_t byte, std::chrono::millisecon
   // mode report, which is always private, "ESC [ ?").
   const bool rxvtFinal = byte == '$' && decoder.Mode == State::Csi && !IsPrivateSequence(decoder);
   if (byte >= 0x40 || rxvtFinal) {
-    FinishSequence(decoder, byte, writer);
+    FinishSequence(decoder, byte, now, writer);
   } else {
     Append(decoder, byte);
   }
@@ -400,6 +412,18 @@ void DecodeInUtf8(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds n
   if (!afterEscape) writer.Key(printable ? static_cast<uint8_t>(code) : Replacement);
 }
 
+// Pasted text is not keystrokes: no Esc, Ctrl-C, Ctrl-Z or movement comes out of it. Only the
+// end mark is looked for, a byte at a time, so a paste of any length needs no memory.
+void DecodeInPaste(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now) {
+  static constexpr uint8_t PasteEnd[] = {EscapeByte, '[', '2', '0', '1', '~'};
+  decoder.PendingSince = now;
+  if (byte == PasteEnd[decoder.PasteEndMatched]) {
+    if (++decoder.PasteEndMatched == sizeof PasteEnd) Reset(decoder);
+    return;
+  }
+  decoder.PasteEndMatched = byte == EscapeByte ? 1 : 0;
+}
+
 void DecodeByte(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now, EventWriter& writer) {
   switch (decoder.Mode) {
     case State::Ground: DecodeGroundByte(decoder, byte, now, writer); return;
@@ -408,9 +432,15 @@ void DecodeByte(KeyDecoder& decoder, uint8_t byte, std::chrono::milliseconds now
     case State::CsiBracket:
     case State::Ss3: DecodeInSequence(decoder, byte, now, writer); return;
     case State::Utf8: DecodeInUtf8(decoder, byte, now, writer); return;
+    case State::Paste: DecodeInPaste(decoder, byte, now); return;
   }
   Reset(decoder);  // a corrupted state: start over rather than guess
   DecodeGroundByte(decoder, byte, now, writer);
+}
+
+std::chrono::milliseconds Patience(const KeyDecoder& decoder) {
+  if (decoder.Mode == State::Paste) return PasteSilenceLimit;
+  return decoder.EscapeWait.count() > 0 ? decoder.EscapeWait : std::chrono::milliseconds(0);
 }
 
 // Compared without signed overflow, whatever times the caller passes.
@@ -418,7 +448,7 @@ bool HasTimedOut(const KeyDecoder& decoder, std::chrono::milliseconds now) {
   const auto since = decoder.PendingSince.count();
   if (now.count() < since) return false;
   const uint64_t elapsed = static_cast<uint64_t>(now.count()) - static_cast<uint64_t>(since);
-  return elapsed >= static_cast<uint64_t>(EscapeTimeout.count());
+  return elapsed >= static_cast<uint64_t>(Patience(decoder).count());
 }
 
 void ResolveTimeout(KeyDecoder& decoder, EventWriter& writer) {
@@ -441,7 +471,7 @@ size_t DecodeKeys(KeyDecoder& decoder, std::span<const uint8_t> bytes, std::chro
 std::optional<std::chrono::milliseconds> KeyDeadline(const KeyDecoder& decoder) {
   if (decoder.Mode == State::Ground) return std::nullopt;
   const auto since = decoder.PendingSince.count();
-  const auto latest = std::chrono::milliseconds::max().count() - EscapeTimeout.count();
-  return std::chrono::milliseconds{since > latest ? std::chrono::milliseconds::max().count()
-                                                  : since + EscapeTimeout.count()};
+  const auto wait = Patience(decoder).count();
+  const auto latest = std::chrono::milliseconds::max().count() - wait;
+  return std::chrono::milliseconds{since > latest ? std::chrono::milliseconds::max().count() : since + wait};
 }

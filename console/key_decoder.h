@@ -11,8 +11,14 @@
 #include <span>
 
 // A lone Esc is taken as the Esc key once this long has passed with no byte after it; an
-// unfinished escape sequence is dropped after the same time.
+// unfinished escape sequence is dropped after the same time. This is the wait on a local
+// terminal; KeyDecoder::EscapeWait is the one in force.
 inline constexpr std::chrono::milliseconds EscapeTimeout{20};
+
+// Everything between "ESC [ 200 ~" and "ESC [ 201 ~" (a bracketed paste) is consumed without
+// effect. A paste whose end mark never comes ends after this long with no byte at all, so that
+// the keyboard is not swallowed for ever.
+inline constexpr std::chrono::milliseconds PasteSilenceLimit{1000};
 
 enum class KeyEventKind : uint8_t {
   Key,           // an ordinary key: Code is its non-zero code (Esc 27, Enter 13, Backspace 8, ...)
@@ -37,7 +43,10 @@ struct KeyEvent {
 // The decoder's memory between calls: an unfinished sequence and when it began. Fixed size, so a
 // flood of input cannot make it grow.
 struct KeyDecoder {
-  enum class State : uint8_t { Ground, Escape, Csi, CsiBracket, Ss3, Utf8 } Mode = State::Ground;
+  enum class State : uint8_t { Ground, Escape, Csi, CsiBracket, Ss3, Utf8, Paste } Mode = State::Ground;
+  // How long an unfinished sequence may wait for its next byte (a lone Esc included).
+  std::chrono::milliseconds EscapeWait = EscapeTimeout;
+  // Since when the sequence has waited; in a paste, since its last byte.
   std::chrono::milliseconds PendingSince{0};
   uint8_t Pending[32] = {};  // parameter and intermediate bytes of the sequence being read
   uint8_t PendingLength = 0;
@@ -49,12 +58,13 @@ struct KeyDecoder {
   uint8_t Utf8Lower = 0x80;
   uint8_t Utf8Upper = 0xBF;
   bool Utf8AfterEscape = false;  // Alt plus a non-ASCII character: consumed whole, yields nothing
+  uint8_t PasteEndMatched = 0;    // in a paste, how many bytes of its end mark have come
 };
 
 // Decodes `bytes`, which arrived at `now` (any monotonic clock, in milliseconds). First, an
-// unfinished sequence that began EscapeTimeout or more before `now` is resolved (a lone Esc
+// unfinished sequence that began EscapeWait or more before `now` is resolved (a lone Esc
 // becomes the Esc key, a cut-off UTF-8 character a '?', any other unfinished sequence is
-// dropped); then the bytes are decoded. Writes at most bytes.size() + 1 events into `out`
+// dropped), as is a paste silent for PasteSilenceLimit; then the bytes are decoded. Writes at most bytes.size() + 1 events into `out`
 // (which must have that much room) and returns how many. Calling it with no bytes only
 // resolves a timed-out sequence.
 size_t DecodeKeys(KeyDecoder& decoder, std::span<const uint8_t> bytes, std::chrono::milliseconds now,

@@ -10,7 +10,6 @@ void ScreenModel::Reset(int cursorColumn, int cursorRow, uint8_t attribute) {
   CursorColumn = cursorColumn < 1 ? 1 : (cursorColumn > ScreenColumns ? ScreenColumns : cursorColumn);
   CursorRow = cursorRow < 1 ? 1 : (cursorRow > ScreenRows ? ScreenRows : cursorRow);
   CurrentAttribute = attribute & 0x7F;
-  DirectOutput = true;
   ScrollCount = 0;
   ClearCount = 0;
   BellCount = 0;
@@ -72,11 +71,6 @@ std::string_view FormatDecimal(long number, char (&buffer)[24]) {
   } while (magnitude != 0);
   if (number < 0) buffer[sizeof buffer - 1 - length++] = '-';
   return {buffer + sizeof buffer - length, static_cast<size_t>(length)};
-}
-
-void ScreenModel::WriteNumber(long number) {
-  char digits[24];
-  WriteText(FormatDecimal(number, digits));
 }
 
 void ScreenModel::PutCell(int row, int column, uint8_t character, uint8_t attribute) {

@@ -30,7 +30,6 @@ struct ScreenModel {
   int CursorColumn;  // 1 to 80
   int CursorRow;     // 1 to 25
   uint8_t CurrentAttribute;
-  bool DirectOutput;
   // Counters the renderer compares with what it has already shown.
   uint32_t ScrollCount;  // whole-screen scrolls caused by text output
   uint32_t ClearCount;
@@ -44,7 +43,6 @@ struct ScreenModel {
   void MoveCursor(int column, int row);
   void ClearScreen();
   void WriteText(std::string_view text);
-  void WriteNumber(long number);
   void PutCell(int row, int column, uint8_t character, uint8_t attribute);
 
  private:

@@ -3,9 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,14 +15,78 @@ namespace {
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 
-// Undoes every mode the program sets, in one write: also from the crash handler, where nothing
-// else is safe to call. Resetting the scroll region homes the cursor, so the cursor is saved
-// around it.
-constexpr char RestoreModes[] = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h";
-constexpr char TakeModes[] = "\x1b[?7l";
+// Every mode the program changes in the terminal, with what undoes it. Taking the terminal
+// writes the Set column in order; every way out, the crash handler's included, writes the Reset
+// column in reverse order. An empty Set is a mode the renderer changes as it draws.
+struct ModeChange {
+  std::string_view Set;
+  std::string_view Reset;
+};
+constexpr ModeChange ModeChanges[] = {
+    {"\x1b[?7l", "\x1b[?7h"},        // autowrap: a cell in column 80 must not wrap or scroll
+    {"\x1b[?2004h", "\x1b[?2004l"},  // bracketed paste: pasted text comes marked, never as keys
+    {"", "\x1b[?25h"},               // the cursor, hidden while the viewer shows
+    {"", "\x1b" "7\x1b[r\x1b" "8"},  // the scroll region; resetting it homes the cursor, so it is saved around
+    {"", "\x1b[0m"},                 // colours
+};
+
+template <size_t Capacity>
+struct FixedText {
+  char Text[Capacity] = {};
+  size_t Length = 0;
+
+  constexpr void Append(std::string_view part) {
+    for (const char c : part) Text[Length++] = c;
+  }
+  std::string_view View() const { return {Text, Length}; }
+};
+
+constexpr size_t ModesLength(bool set) {
+  size_t length = 0;
+  for (const ModeChange& change : ModeChanges) length += (set ? change.Set : change.Reset).size();
+  return length;
+}
+
+constexpr FixedText<ModesLength(true) + 1> BuildTakeModes() {
+  FixedText<ModesLength(true) + 1> text;
+  for (const ModeChange& change : ModeChanges) text.Append(change.Set);
+  return text;
+}
+
+constexpr FixedText<ModesLength(false) + 1> BuildRestoreModes() {
+  FixedText<ModesLength(false) + 1> text;
+  for (size_t k = std::size(ModeChanges); k-- > 0;) text.Append(ModeChanges[k].Reset);
+  return text;
+}
+
+constexpr auto TakeModes = BuildTakeModes();
+constexpr auto RestoreModes = BuildRestoreModes();
 // After a crash nobody knows what is on the screen: the prompt goes to a fresh line at the
 // bottom, below everything.
-constexpr char CrashRestore[] = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h\x1b[999;1H\r\n";
+constexpr std::string_view CrashTail = "\x1b[999;1H\r\n";
+
+// Signals that end a process unless caught: each puts the terminal back first, then ends the
+// program by the same signal. SIGINT is the Ctrl-Break, SIGPIPE is ignored (a closed terminal
+// shows as a failed write).
+constexpr int EndingSignals[] = {
+    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Signals that mean the program itself went wrong: nothing but the modes can be put back.
+constexpr int CrashSignals[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
+#ifdef SIGSYS
+    SIGSYS,
+#endif
+};
 
 termios OriginalModes;
 bool HaveOriginalModes = false;
@@ -32,24 +97,51 @@ int SignalPipe[2] = {-1, -1};
 std::atomic<unsigned> PendingSignals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 volatile sig_atomic_t EndingSignal = 0;
-// Once a signal has asked the program to end, a terminal that takes no output for this long is
-// not waited for: nobody may be reading it, and the modes still have to go back.
+volatile sig_atomic_t WritesBounded = 0;
+// Once the program is ending, a terminal that takes no output for this long is not waited for:
+// nobody may be reading it, and the modes still have to go back.
 constexpr int EndingWriteWaitMs = 1000;
+
+// The crash handler runs here, so that even a stack overflow can put the terminal back.
+alignas(16) char CrashStack[64 * 1024];
+
+// The window-size request the terminal granted, and how to ask it back.
+TerminalSize SizeBefore{0, 0};
+TerminalSize SizeAsked{0, 0};
+std::chrono::steady_clock::time_point SizeAskedAt;
+bool SizeRequested = false;
+// A terminal grants the request at once; a window reaching that size later is the user's doing.
+constexpr std::chrono::milliseconds SizeGrantWindow{1000};
+char SizeUndo[32];
+volatile sig_atomic_t SizeUndoLength = 0;
+
+bool IsEndingSignal(int signal) {
+  for (const int ending : EndingSignals) {
+    if (signal == ending) return true;
+  }
+#ifdef SIGRTMIN
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) return true;
+#endif
+  return false;
+}
 
 void NoteSignal(int signal) {
   const int savedErrno = errno;
   unsigned bit = 0;
   switch (signal) {
-    case SIGINT: bit = SignalInterrupt; break;
-    case SIGTERM:
-    case SIGHUP:
-    case SIGQUIT:
-      bit = SignalTerminate;
-      if (EndingSignal == 0) EndingSignal = signal;
+    case SIGINT:
+      bit = SignalInterrupt;
+      WritesBounded = 1;
       break;
     case SIGTSTP: bit = SignalSuspend; break;
     case SIGCONT: bit = SignalContinue; break;
     case SIGWINCH: bit = SignalResize; break;
+    default:
+      if (IsEndingSignal(signal)) {
+        bit = SignalTerminate;
+        WritesBounded = 1;
+        if (EndingSignal == 0) EndingSignal = signal;
+      }
   }
   PendingSignals.fetch_or(bit);
   if (SignalPipe[1] >= 0) {
@@ -59,13 +151,34 @@ void NoteSignal(int signal) {
   errno = savedErrno;
 }
 
+// Asks the window back only while it still has the size the program asked for: one the user
+// resized since stays as it is. (TIOCGWINSZ is a plain ioctl, safe in the crash handler too.)
+void WriteSizeUndo() {
+  if (SizeUndoLength == 0) return;
+  winsize size = {};
+  if (ioctl(OutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row != SizeAsked.Rows || size.ws_col != SizeAsked.Columns) {
+    return;
+  }
+  [[maybe_unused]] const ssize_t ignored = write(OutputFd, SizeUndo, static_cast<size_t>(SizeUndoLength));
+}
+
+void SetOriginalModes() {
+  if (!HaveOriginalModes) return;
+  // TCSAFLUSH: input the program has not read is dropped, so keys meant for it never reach the
+  // shell, and neither does the rest of a paste.
+  while (tcsetattr(InputFd, TCSAFLUSH, &OriginalModes) != 0 && errno == EINTR) {
+  }
+}
+
 // A crash still leaves the terminal usable: the modes go back, then the signal does what it
 // would have done.
-void OnFatalSignal(int signal) {
+void OnCrashSignal(int signal) {
   if (Taken) {
     Taken = 0;
-    [[maybe_unused]] const ssize_t ignored = write(OutputFd, CrashRestore, sizeof CrashRestore - 1);
-    if (HaveOriginalModes) tcsetattr(InputFd, TCSANOW, &OriginalModes);
+    [[maybe_unused]] ssize_t ignored = write(OutputFd, RestoreModes.Text, RestoreModes.Length);
+    WriteSizeUndo();
+    ignored = write(OutputFd, CrashTail.data(), CrashTail.size());
+    SetOriginalModes();
   }
   raise(signal);
 }
@@ -77,6 +190,63 @@ void Install(int signal, void (*handler)(int), int flags) {
   // No SA_RESTART: a stuck read or write returns, so the signal is acted on at once.
   action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
+}
+
+void InstallHandlers() {
+  if (pipe(SignalPipe) == 0) {
+    for (int fd : SignalPipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  for (int signal : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) Install(signal, NoteSignal, 0);
+  for (int signal : EndingSignals) Install(signal, NoteSignal, 0);
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Install(signal, NoteSignal, 0);
+#endif
+  stack_t stack = {};
+  stack.ss_sp = CrashStack;
+  stack.ss_size = sizeof CrashStack;
+  const bool haveStack = sigaltstack(&stack, nullptr) == 0;
+  for (int signal : CrashSignals) Install(signal, OnCrashSignal, SA_RESETHAND | (haveStack ? SA_ONSTACK : 0));
+  // A closed terminal shows as EPIPE or EIO from write, not as a silent death.
+  Install(SIGPIPE, SIG_IGN, 0);
+}
+
+void DrainSignalPipe() {
+  char drain[64];
+  while (SignalPipe[0] >= 0 && read(SignalPipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+// Sleeps until a signal arrives or `milliseconds` pass.
+void WaitForSignal(int milliseconds) {
+  fd_set ready;
+  FD_ZERO(&ready);
+  if (SignalPipe[0] >= 0) FD_SET(SignalPipe[0], &ready);
+  timeval limit = {milliseconds / 1000, (milliseconds % 1000) * 1000};
+  if (select(SignalPipe[0] + 1, &ready, nullptr, nullptr, &limit) > 0) DrainSignalPipe();
+}
+
+bool InForeground() {
+  const pid_t group = tcgetpgrp(InputFd);
+  // A terminal that cannot say (not the controlling one) has no foreground to share.
+  return group < 0 || group == getpgrp();
+}
+
+// A background job that touched the terminal would get SIGTTOU from the kernel: the whole job
+// stops and the shell says so. That is done here before anything is touched. A job that ignores
+// SIGTTOU, or one in a process group no shell can continue, looks again every so often. False
+// when a signal asked the program to end meanwhile.
+bool WaitForForeground() {
+  while (!InForeground()) {
+    if (PendingSignals.load() & SignalTerminate) return false;
+    struct sigaction current = {};
+    sigaction(SIGTTOU, nullptr, &current);
+    if (current.sa_handler == SIG_DFL) kill(0, SIGTTOU);
+    if (!InForeground()) WaitForSignal(100);
+  }
+  return true;
 }
 
 termios RawModes(const termios& modes) {
@@ -91,10 +261,19 @@ termios RawModes(const termios& modes) {
   return raw;
 }
 
-bool SetRaw() {
+// Raw mode and the program's terminal modes, in the foreground only. A stop in between (the
+// job was put in the background) makes tcsetattr fail with EINTR once continued: then it waits
+// for the foreground again.
+bool Take() {
   const termios raw = RawModes(OriginalModes);
-  // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued for the program.
-  return tcsetattr(InputFd, TCSANOW, &raw) == 0;
+  for (;;) {
+    if (!WaitForForeground()) return false;
+    // TCSANOW, not TCSAFLUSH: keys typed ahead stay queued for the program.
+    if (tcsetattr(InputFd, TCSANOW, &raw) == 0) break;
+    if (errno != EINTR) return false;
+  }
+  Taken = 1;
+  return WriteTerminal(TakeModes.View());
 }
 
 }  // namespace
@@ -102,35 +281,34 @@ bool SetRaw() {
 bool HaveTerminal() { return isatty(InputFd) == 1 && isatty(OutputFd) == 1; }
 
 bool TakeTerminal() {
-  if (tcgetattr(InputFd, &OriginalModes) != 0) return false;
-  HaveOriginalModes = true;
-  if (!SetRaw()) return false;
-  Taken = 1;
-
-  if (pipe(SignalPipe) == 0) {
-    for (int fd : SignalPipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
+  InstallHandlers();
+  // Nothing is taken yet, so a signal that ends the program while it waits has nothing to undo.
+  if (!WaitForForeground()) DieBySignal(EndingSignal);
+  // The modes are saved only now: in the background they may be another program's.
+  for (;;) {
+    if (tcgetattr(InputFd, &OriginalModes) == 0) break;
+    if (errno != EINTR) return false;
   }
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) Install(signal, NoteSignal, 0);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Install(signal, OnFatalSignal, SA_RESETHAND);
-  // A closed terminal shows as EPIPE or EIO from write, not as a silent death.
-  Install(SIGPIPE, SIG_IGN, 0);
-  return WriteTerminal(TakeModes);
+  HaveOriginalModes = true;
+  return Take();
 }
+
+bool TerminalTaken() { return Taken != 0; }
 
 void ReleaseTerminal() {
   if (!Taken) return;
   Taken = 0;
-  [[maybe_unused]] const bool written = WriteTerminal(RestoreModes);
-  if (HaveOriginalModes) tcsetattr(InputFd, TCSANOW, &OriginalModes);
+  // In the background the terminal is the shell's, which has put its own modes back: anything
+  // written now would land on its screen.
+  if (!InForeground()) return;
+  [[maybe_unused]] const bool written = WriteTerminal(RestoreModes.View());
+  WriteSizeUndo();
+  SetOriginalModes();
 }
 
 void RetakeTerminal() {
-  if (Taken) return;
-  if (SetRaw()) Taken = 1;
-  [[maybe_unused]] const bool written = WriteTerminal(TakeModes);
+  if (Taken || !HaveOriginalModes) return;
+  [[maybe_unused]] const bool taken = Take();
 }
 
 TerminalSize ReadTerminalSize() {
@@ -139,12 +317,29 @@ TerminalSize ReadTerminalSize() {
   return {size.ws_row, size.ws_col};
 }
 
+void NoteSizeRequest(TerminalSize before, TerminalSize asked) {
+  SizeBefore = before;
+  SizeAsked = asked;
+  SizeAskedAt = std::chrono::steady_clock::now();
+  SizeRequested = true;
+}
+
+void NoteResize(TerminalSize now) {
+  if (!SizeRequested || SizeUndoLength != 0 || now != SizeAsked) return;
+  if (std::chrono::steady_clock::now() - SizeAskedAt > SizeGrantWindow) return;
+  const int length = std::snprintf(SizeUndo, sizeof SizeUndo, "\x1b[8;%d;%dt", SizeBefore.Rows, SizeBefore.Columns);
+  if (length > 0 && static_cast<size_t>(length) < sizeof SizeUndo) SizeUndoLength = length;
+}
+
 bool WriteTerminal(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    if (EndingSignal != 0) {
-      pollfd out = {OutputFd, POLLOUT, 0};
-      if (poll(&out, 1, EndingWriteWaitMs) <= 0) return false;
+    if (WritesBounded != 0) {
+      fd_set writable;
+      FD_ZERO(&writable);
+      FD_SET(OutputFd, &writable);
+      timeval limit = {EndingWriteWaitMs / 1000, (EndingWriteWaitMs % 1000) * 1000};
+      if (select(OutputFd + 1, nullptr, &writable, nullptr, &limit) <= 0) return false;
     }
     const ssize_t written = write(OutputFd, bytes.data() + done, bytes.size() - done);
     if (written > 0) {
@@ -156,8 +351,11 @@ bool WriteTerminal(std::string_view bytes) {
       continue;
     }
     if (written < 0 && errno == EAGAIN) {
-      pollfd out = {OutputFd, POLLOUT, 0};
-      poll(&out, 1, 100);
+      fd_set writable;
+      FD_ZERO(&writable);
+      FD_SET(OutputFd, &writable);
+      timeval limit = {0, 100 * 1000};
+      select(OutputFd + 1, nullptr, &writable, nullptr, &limit);
       continue;
     }
     return false;
@@ -165,20 +363,35 @@ bool WriteTerminal(std::string_view bytes) {
   return true;
 }
 
+void BoundWrites() { WritesBounded = 1; }
+
 ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count) {
   count = 0;
-  // poll skips an entry whose descriptor is negative.
-  pollfd fds[2] = {{capacity > 0 ? InputFd : -1, POLLIN, 0}, {SignalPipe[0], POLLIN, 0}};
   if (PendingSignals.load() != 0) return ReadResult::Signal;
-  const int ready = poll(fds, SignalPipe[0] >= 0 ? 2 : 1, timeout.count() < 0 ? -1 : static_cast<int>(timeout.count()));
+  // select, not poll: macOS's poll reports a terminal device as invalid.
+  fd_set readable;
+  FD_ZERO(&readable);
+  int highest = -1;
+  if (capacity > 0) {
+    FD_SET(InputFd, &readable);
+    highest = InputFd;
+  }
+  if (SignalPipe[0] >= 0) {
+    FD_SET(SignalPipe[0], &readable);
+    if (SignalPipe[0] > highest) highest = SignalPipe[0];
+  }
+  timeval limit = {};
+  timeval* limitPointer = nullptr;
+  if (timeout.count() >= 0) {
+    limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    limit.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    limitPointer = &limit;
+  }
+  const int ready = select(highest + 1, &readable, nullptr, nullptr, limitPointer);
   if (ready < 0) return errno == EINTR ? ReadResult::Signal : ReadResult::Closed;
   if (ready == 0) return ReadResult::Timeout;
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (read(SignalPipe[0], drain, sizeof drain) > 0) {
-    }
-  }
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+  if (SignalPipe[0] >= 0 && FD_ISSET(SignalPipe[0], &readable)) DrainSignalPipe();
+  if (capacity > 0 && FD_ISSET(InputFd, &readable)) {
     const ssize_t got = read(InputFd, buffer, capacity);
     if (got > 0) {
       count = static_cast<size_t>(got);
@@ -188,13 +401,10 @@ ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseco
     // End of input, or a terminal hung up under the program.
     return ReadResult::Closed;
   }
-  if (fds[0].revents & POLLNVAL) return ReadResult::Closed;
   return ReadResult::Signal;
 }
 
-unsigned TakeSignals() {
-  return PendingSignals.exchange(0);
-}
+unsigned TakeSignals() { return PendingSignals.exchange(0); }
 
 void ForgetContinue() { PendingSignals.fetch_and(~static_cast<unsigned>(SignalContinue)); }
 

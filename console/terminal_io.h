@@ -10,12 +10,14 @@
 struct TerminalSize {
   int Rows;
   int Columns;
+
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
 
 // Signals noticed since the last call of TakeSignals, one bit each.
 enum SignalBit : unsigned {
   SignalInterrupt = 1u << 0,  // SIGINT from outside: a Ctrl-Break
-  SignalTerminate = 1u << 1,  // SIGTERM, SIGHUP or SIGQUIT
+  SignalTerminate = 1u << 1,  // SIGTERM, SIGHUP, SIGQUIT or any other signal that ends a process
   SignalSuspend = 1u << 2,    // SIGTSTP from outside
   SignalContinue = 1u << 3,   // SIGCONT: the shell gave the terminal back
   SignalResize = 1u << 4,     // SIGWINCH
@@ -24,22 +26,38 @@ enum SignalBit : unsigned {
 // Whether standard input and standard output are both terminals.
 bool HaveTerminal();
 
-// Raw mode on standard input at once (keys typed from now on are queued, never echoed), the
-// signal handlers, and autowrap off. False when the terminal could not be set up.
+// The signal handlers, then, once the program's process group has the terminal in the
+// foreground, the modes saved and raw mode on (keys typed from now on are queued, never echoed)
+// and the terminal's modes set. False when the terminal could not be set up.
 bool TakeTerminal();
 
-// Puts the modes and the terminal back as they were before TakeTerminal. Safe to call twice.
+// Whether the modes are the program's now (taken, and not handed back).
+bool TerminalTaken();
+
+// Puts the modes and the terminal back as they were before TakeTerminal, and discards input
+// the program has not read, so that none of it reaches the shell. Writes nothing unless the
+// program is in the foreground. Safe to call twice.
 void ReleaseTerminal();
 
-// Raw mode and autowrap off again after the terminal was handed back to the shell.
+// Raw mode and the terminal's modes again after the terminal was handed back to the shell,
+// once the program is in the foreground again.
 void RetakeTerminal();
 
 TerminalSize ReadTerminalSize();
 
+// The program asked the window to grow from `before` to `asked`. Should the window reach that
+// size soon after (the terminal's doing, not the user's), it is asked back on every way out as
+// long as it still has that size.
+void NoteSizeRequest(TerminalSize before, TerminalSize asked);
+void NoteResize(TerminalSize now);
+
 // Writes all of `bytes` to the terminal. False when the terminal failed (gone, EIO, EPIPE,
-// ENOSPC) or a signal asked the program to end while the write was stuck; from then on, a
-// terminal that takes nothing for a second is given up on.
+// ENOSPC) or a signal asked the program to end while the write was stuck; once the program is
+// ending, a terminal that takes nothing for a second is given up on.
 bool WriteTerminal(std::string_view bytes);
+
+// From now on writes are given up on as when a signal asked the program to end.
+void BoundWrites();
 
 enum class ReadResult { Bytes, Timeout, Signal, Closed };
 
@@ -53,7 +71,7 @@ unsigned TakeSignals();
 // Drops a noted SIGCONT: the caller has already taken the terminal back.
 void ForgetContinue();
 
-// The signal that asked the program to end (SIGTERM, SIGHUP or SIGQUIT), for re-raising it.
+// The signal that asked the program to end, for re-raising it; 0 when none did.
 int TerminatingSignal();
 
 // Stops the process as Ctrl-Z does in a shell; returns once it is continued.

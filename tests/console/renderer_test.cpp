@@ -241,7 +241,8 @@ void PaintReaderScreen(ScreenModel& model, int topLine) {
   model.SetForeground(11);
   model.SetBackground(1);
   model.MoveCursor(76, 1);
-  model.WriteNumber(topLine + 22 + 100);
+  char digits[24];
+  model.WriteText(FormatDecimal(topLine + 22 + 100, digits));
   model.SetBackground(0);
 }
 
@@ -343,7 +344,8 @@ void PaintMagazinePage(ScreenModel& model, const std::vector<std::string>& text,
   model.SetForeground(11);
   model.SetBackground(1);
   model.MoveCursor(76, 1);
-  model.WriteNumber(topLine + 22 + 100);
+  char digits[24];
+  model.WriteText(FormatDecimal(topLine + 22 + 100, digits));
   model.SetBackground(0);
 }
 

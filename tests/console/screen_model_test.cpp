@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -170,10 +171,13 @@ TEST(ScreenModel, NumbersAreDecimalWithoutPadding) {
   const struct {
     long number;
     const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {23, "23"}, {100, "100"}, {322, "322"}, {-45, "-45"}};
+  } cases[] = {{0, "0"}, {7, "7"}, {23, "23"}, {100, "100"}, {322, "322"}, {-45, "-45"},
+               // The most negative number, whose magnitude its own type cannot hold.
+               {std::numeric_limits<long>::min(), sizeof(long) == 8 ? "-9223372036854775808" : "-2147483648"}};
   for (const auto& c : cases) {
     ScreenModel model = Cleared();
-    model.WriteNumber(c.number);
+    char digits[24];
+    model.WriteText(FormatDecimal(c.number, digits));
     EXPECT_EQ(RowText(model, 1), c.text);
   }
 }

@@ -40,6 +40,7 @@ void ShowKeys() {
 
 int main(int argc, char** argv) {
   SetUpConsole(argc, argv);
+  if (!ConsoleHasTerminal()) return 1;  // it pauses and reads keys, which need a terminal
   const std::string mode = argc > 1 ? argv[1] : "";
   SetForeground(11);
   WriteLine("console demo: before the first clear");

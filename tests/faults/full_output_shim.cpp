@@ -1,33 +1,29 @@
-// Loaded into the program with LD_PRELOAD: once the process gets SIGUSR1, every write to its
-// standard output fails with ENOSPC, as writes to a full device do. Everything else passes
-// through untouched, so the terminal's modes can still be put back.
+// Loaded into the program with LD_PRELOAD: once the file named by FOLIANTO_FULL_OUTPUT_AFTER
+// exists, every write to its standard output fails with ENOSPC, as writes to a full device do.
+// Everything else passes through untouched, so the terminal's modes can still be put back. (A
+// file, not a signal: the program puts the terminal back on every signal that would end it.)
 #include <dlfcn.h>
-#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace {
 
-volatile sig_atomic_t OutputFull = 0;
-
-void OnFull(int) { OutputFull = 1; }
-
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 
-__attribute__((constructor)) void InstallTrigger() {
-  struct sigaction action = {};
-  action.sa_handler = OnFull;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGUSR1, &action, nullptr);
+bool OutputFull() {
+  static bool full = false;
+  static const char* const trigger = getenv("FOLIANTO_FULL_OUTPUT_AFTER");
+  if (!full && trigger != nullptr) full = access(trigger, F_OK) == 0;
+  return full;
 }
 
 }  // namespace
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
   static const auto realWrite = reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
-  if (OutputFull && fd == STDOUT_FILENO) {
+  if (fd == STDOUT_FILENO && OutputFull()) {
     errno = ENOSPC;
     return -1;
   }

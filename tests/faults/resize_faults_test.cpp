@@ -84,5 +84,27 @@ TEST(SmallWindow, ShrunkBelowTheMinimumAndGrownBack) {
   }
 }
 
+// Started in a 10 x 5 window, the reader asks for 80 x 25. Only a change its own request made
+// is asked back at the end: one the terminal makes at once, not one the user makes after
+// reading the notice.
+TEST(SmallWindow, TheSizeIsAskedBackOnlyWhenTheRequestChangedIt) {
+  const struct {
+    const char* name;
+    std::chrono::milliseconds delay;  // from the request to the window growing
+    bool askedBack;
+  } cases[] = {{"the terminal grants the request", 0ms, true}, {"the user enlarges the window", 2500ms, false}};
+  for (const auto& c : cases) {
+    TerminalSession session(e2e::Reader({}, 5, 10));
+    ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience))
+        << c.name;
+    // The user reads the notice, then drags the window; a terminal does it at once.
+    if (c.delay > 0ms) session.WaitFor([] { return false; }, c.delay);
+    session.Resize(25, 80);
+    ASSERT_TRUE(e2e::WaitForPage(session, 1)) << c.name;
+    ExpectEscEndsCleanly(session, c.name);
+    EXPECT_EQ(session.Transcript().find("\x1b[8;5;10t") != std::string::npos, c.askedBack) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace faults

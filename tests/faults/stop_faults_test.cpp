@@ -13,6 +13,7 @@
 namespace faults {
 namespace {
 
+using namespace std::chrono_literals;
 using e2e::Patience;
 using harness::TerminalSession;
 
@@ -68,6 +69,26 @@ TEST(Stop, CtrlZWithNoShellToTakeTheTerminalCarriesOn) {
   session.Send("\x1b");
   const auto status = session.WaitExit(Patience);
   ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(e2e::ExitCode(*status), 0);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+// With no shell to take the terminal, a stop returns at once. A paste full of Ctrl-Z bytes
+// during the greeting then asks for a stop again and again, while the reader is still taking
+// the terminal back from the last one.
+TEST(Stop, AFloodOfCtrlZWithNoShellToTakeTheTerminalCarriesOn) {
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(session.WaitForText("Issue #5...", Patience));
+  std::string paste;
+  for (int k = 0; k < 500000; ++k) paste += "ab\x1a";
+  session.Send(paste);
+  session.Send(Down);
+  EXPECT_TRUE(session.WaitFor([&] { return static_cast<bool>(e2e::ShowsPage(session, 2)); }, 120s))
+      << e2e::ShowsPage(session, 2).message();
+  session.Send("\x1b");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
   EXPECT_EQ(e2e::ExitCode(*status), 0);
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
 }

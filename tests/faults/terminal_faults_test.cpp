@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "e2e_support.h"
 #include "process_probe.h"
@@ -27,15 +29,19 @@ constexpr const char* PgUp = "\x1b[5~";
 // so the failure is put in with an LD_PRELOAD shim once the reader is up: standard output still
 // is the terminal, and only the writes fail.
 TEST(OutputFails, AFullDeviceEndsTheReaderWithStatus1AndTheModesBack) {
+  char folder[] = "/tmp/folianto-full-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string trigger = std::string(folder) + "/full";
   auto options = e2e::Reader();
   options.Environment = {{"LD_PRELOAD", FULL_OUTPUT_SHIM},
+                         {"FOLIANTO_FULL_OUTPUT_AFTER", trigger},
                          // The shim comes before the sanitizer runtime in a sanitizer build.
                          {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   TerminalSession session(options);
   ASSERT_TRUE(e2e::WaitForPage(session, 1));
   session.Send(Down);
   ASSERT_TRUE(e2e::WaitForPage(session, 2));
-  session.Signal(SIGUSR1);  // from now on the device is full
+  std::ofstream(trigger).put('\n');  // from now on the device is full
   const size_t writtenBefore = session.TranscriptSize();
   session.Send(Down);
   const auto status = session.WaitExit(Patience);
@@ -43,6 +49,8 @@ TEST(OutputFails, AFullDeviceEndsTheReaderWithStatus1AndTheModesBack) {
   EXPECT_EQ(ExitCode(*status), 1);
   EXPECT_EQ(session.TranscriptSize(), writtenBefore) << "nothing could be written";
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  std::remove(trigger.c_str());
+  rmdir(folder);
 }
 
 // A terminal read returns nothing only at the end of input. Besides a hang-up (an end-to-end
@@ -112,6 +120,47 @@ TEST(OutputStuck, EndingSignalsAndAHangUpStillEndTheReader) {
     } else {
       EXPECT_TRUE(WIFSIGNALED(*status) || ExitCode(*status) != 0) << c.name;
     }
+  }
+}
+
+// SIGINT is the Ctrl-Break: it ends the reader with status 255 even when nobody reads the
+// terminal, after the same bounded wait as the signals above.
+TEST(OutputStuck, ACtrlBreakFromOutsideStillEndsTheReaderWithStatus255) {
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
+    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  }
+  const probe::ChildTerminal terminal(session.Pid());
+  ASSERT_TRUE(MakeOutputStuck(session, terminal));
+  session.Signal(SIGINT);
+  EXPECT_TRUE(probe::WaitWithoutReading([&] { return probe::HasExited(session.Pid()); }, Patience))
+      << "still blocked in system call " << probe::BlockedSystemCall(session.Pid());
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 255);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+// Every signal whose default action ends a process, besides the usual SIGTERM, SIGHUP and
+// SIGQUIT: the terminal goes back as it was, then the program dies by that signal.
+TEST(Signals, EverySignalThatEndsTheProgramPutsTheTerminalBackFirst) {
+  for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN + 1}) {
+    TerminalSession session(e2e::Reader());
+    ASSERT_TRUE(e2e::WaitForPage(session, 1)) << strsignal(signal);
+    session.Send(Down);
+    ASSERT_TRUE(e2e::WaitForPage(session, 2)) << strsignal(signal);
+    session.Signal(signal);
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << strsignal(signal);
+    ASSERT_TRUE(WIFSIGNALED(*status)) << strsignal(signal) << ", status " << *status;
+    EXPECT_EQ(WTERMSIG(*status), signal);
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << strsignal(signal);
+    EXPECT_TRUE(session.CursorVisible()) << strsignal(signal);
+    // The screen stays, and the prompt goes below it.
+    EXPECT_NE(session.ScreenDump().find("to scroll text."), std::string::npos) << strsignal(signal);
+    EXPECT_GT(session.CursorRow(), 23) << strsignal(signal) << "\n" << session.ScreenDump();
+    EXPECT_EQ(session.CursorColumn(), 1) << strsignal(signal);
   }
 }
 

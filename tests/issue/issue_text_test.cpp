@@ -1,15 +1,20 @@
-// The issue table as the viewer reads it after LoadIssueText: its shape, the lines that sit at
-// fixed places, and the characters it may hold.
+// The issue table as the viewer reads it after LoadIssueText, and the layout facts of its line
+// constants.
 #include "issue/issue_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "issue/issue_layout_checks.h"
 #include "issue/issue_lines.h"
+
+// Found by GoogleTest beside LayoutFact, so that a failing fact is reported by its name.
+void PrintTo(const LayoutFact& fact, std::ostream* out) { *out << fact.Name; }
 
 namespace {
 
@@ -108,100 +113,13 @@ TEST_F(IssueText_, TheLastPageEndsWithTheEndMarkerOnItsBottomRow) {
   EXPECT_EQ(TextOf(322), std::string(32, ' ') + "-[END OF FILE]-" + std::string(33, ' '));
 }
 
-struct FixedLine {
-  int Number;
-  int Column;
-  std::string Text;
-};
+// The layout facts the build checks, run again here: in the sanitizer build g++ cannot check
+// them while compiling, so this is where they hold or fail there.
+class LayoutFactHolds : public ::testing::TestWithParam<LayoutFact> {};
 
-// Lines whose place on the row is fixed: text starts at the column with only spaces around it.
-TEST_F(IssueText_, FixedLinesStandAtTheirColumns) {
-  const FixedLine fixed[] = {
-      {8, 35, "\xFEissue #5\xFE"},
-      {30, 28, "--  The Warez review  --"},
-      {32, 35, "Dark Forces"},
-      {63, 49, "- Skarrow"},
-      {66, 26, "X-Com 2: Terror from the Deep"},
-      {98, 49, "- Skarrow"},
-      {101, 34, "Flying Tigers"},
-      {111, 49, "- Skarrow"},
-      {114, 35, "Magic Carpet"},
-      {115, 33, "*floppy version*"},
-      {124, 49, "- Skarrow"},
-      {280, 29, "--    Fan/Hate mail   --"},
-      {301, 35, "Coming Soon:"},
-      {322, 33, "-[END OF FILE]-"},
-  };
-  for (const FixedLine& line : fixed) {
-    const std::string expected = std::string(line.Column - 1, ' ') + line.Text;
-    EXPECT_EQ(TextOf(line.Number), expected + std::string(80 - expected.size(), ' '))
-        << "line " << line.Number;
-  }
-}
+TEST_P(LayoutFactHolds, OnTheLineConstants) { EXPECT_TRUE(GetParam().Holds()) << GetParam().Name; }
 
-TEST_F(IssueText_, IdenticalLinesShareOneConstant) {
-  const std::set<const LineConstant*> constants(std::begin(IssueLines), std::end(IssueLines));
-  EXPECT_EQ(constants.size(), 218u);
-  std::set<std::string> texts;
-  for (int number = 1; number <= IssueLineCount; ++number) texts.insert(TextOf(number));
-  EXPECT_EQ(texts.size(), 218u) << "no two constants may hold the same line";
-
-  const auto uses = [](const LineConstant& constant) {
-    return std::count(std::begin(IssueLines), std::end(IssueLines), &constant);
-  };
-  EXPECT_EQ(uses(Blank), 80);
-  EXPECT_EQ(uses(ReviewSignature), 4);
-  EXPECT_EQ(uses(MorvaneSpeaks), 12);
-  EXPECT_EQ(uses(ZephrondalixSpeaks), 12);
-}
-
-TEST_F(IssueText_, HoldsOnlyPrintableAsciiAndTheFiveGlyphs) {
-  const std::set<int> glyphs = {0xC4, 0xDB, 0xDC, 0xDF, 0xFE};
-  for (int number = 1; number <= IssueLineCount; ++number) {
-    for (int i = 0; i < IssueText[number].Length; ++i) {
-      const int code = IssueText[number].Text[i];
-      EXPECT_TRUE((code >= 0x20 && code <= 0x7E) || glyphs.count(code) == 1)
-          << "line " << number << " column " << i + 1 << " holds 0x" << std::hex << code;
-    }
-  }
-}
-
-TEST_F(IssueText_, TheBannerIsDrawnInColumnsFourToSeventyFive) {
-  const std::set<int> drawing = {' ', 0xC4, 0xDB, 0xDC, 0xDF};
-  for (int number = 1; number <= 6; ++number) {
-    const std::string row = TextOf(number);
-    EXPECT_EQ(row.substr(0, 3), "   ") << "line " << number;
-    EXPECT_EQ(row.substr(75), "     ") << "line " << number;
-    EXPECT_NE(row[3], ' ') << "line " << number;
-    EXPECT_NE(row[74], ' ') << "line " << number;
-    for (unsigned char code : row) EXPECT_EQ(drawing.count(code), 1u) << "line " << number;
-  }
-}
-
-TEST_F(IssueText_, NewsBlocksOpenOnTheirLinesWithAnIndentedFirstLine) {
-  const std::pair<int, std::string> blocks[] = {
-      {257, "In id Software news..."}, {261, "In Virgin news..."},
-      {265, "In New World news..."},   {270, "In Bullfrog news..."},
-      {276, "In 7th Level news..."},
-  };
-  for (const auto& [number, opening] : blocks) {
-    EXPECT_EQ(TextOf(number).substr(0, opening.size()), opening) << "line " << number;
-    const std::string first = TextOf(number + 1);
-    EXPECT_EQ(first.find_first_not_of(' '), 16u) << "line " << number + 1;
-  }
-}
-
-TEST_F(IssueText_, InterviewTurnsAlternateFromLine166) {
-  int number = 166;
-  for (int turn = 0; turn < 24; ++turn) {
-    const std::string label = turn % 2 == 0 ? "Morvane:" : "Zephrondalix:";
-    ASSERT_EQ(TextOf(number), label + std::string(80 - label.size(), ' ')) << "line " << number;
-    ++number;
-    ASSERT_FALSE(IsBlank(number)) << "turn " << turn + 1 << " says nothing";
-    while (!IsBlank(number)) ++number;
-    ++number;
-  }
-  EXPECT_EQ(number, 254) << "the last turn ends with the blank line 253";
-}
+INSTANTIATE_TEST_SUITE_P(IssueLayout, LayoutFactHolds, ::testing::ValuesIn(LayoutFacts),
+                         [](const ::testing::TestParamInfo<LayoutFact>& info) { return std::string(info.param.Name); });
 
 }  // namespace

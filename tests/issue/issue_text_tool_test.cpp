@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ TEST(IssueTextTool, PrintsEveryLineAsUtf8WithoutPadding) {
   EXPECT_EQ(lines[6], "");
   EXPECT_EQ(lines[321], std::string(32, ' ') + "-[END OF FILE]-");
   EXPECT_EQ(lines[1].substr(0, 6), "   \u2588") << "the banner's drawing glyphs";
+}
+
+// The checked-in copy was written apart from the program, so this also checks the tool's way
+// from code page 437 back to UTF-8.
+TEST(IssueTextTool, PrintsTheCheckedInCopyOfTheIssue) {
+  int status = -1;
+  const std::vector<std::string> lines = RunTool(status);
+  EXPECT_EQ(status, 0);
+  std::ifstream golden(FOLIANTO_ISSUE_GOLDEN);
+  std::vector<std::string> expected;
+  for (std::string line; std::getline(golden, line);) expected.push_back(line);
+  ASSERT_EQ(expected.size(), 322u) << "read " << FOLIANTO_ISSUE_GOLDEN;
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(KeyMalformed, UnknownSequencesAreConsumedWholeAndYieldNothing) {
       {"unassigned key number", "\033[99~", {}},
       {"the key number that lies between F5 and F6", "\033[16~", {}},
       {"xterm's modifyOtherKeys form", "\033[27;5;9~", {}},
-      {"bracketed paste start", "\033[200~", {}},
+      {"a paste's end mark with no paste begun", "\033[201~", {}},
       {"Shift+Tab", "\033[Z", {}},
       {"focus in", "\033[I", {}},
       {"focus out", "\033[O", {}},

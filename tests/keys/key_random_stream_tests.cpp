@@ -102,8 +102,10 @@ class PieceMaker {
   }
 
   Piece UnknownSequence() {
-    static constexpr std::string_view Known[] = {"\033[25~", "\033[Z", "\033[I", "\033a", "\033[200~", "\033OM",
-                                                 "\033[1;5:1A", "\033\xC3\xA9"};
+    static constexpr std::string_view Known[] = {"\033[25~", "\033[Z", "\033[I", "\033a", "\033[201~", "\033OM",
+                                                 "\033[1;5:1A", "\033\xC3\xA9",
+                                                 // a bracketed paste: nothing in it is a key
+                                                 "\033[200~a\x03\x1a\033[B\033\033[201~"};
     if (Below(2) == 0) return {std::string(Known[Below(std::size(Known))]), {}};
     // Random parameters, sometimes far longer than the pending buffer, closed by a final byte
     // that no key here ends with.

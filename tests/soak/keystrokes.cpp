@@ -116,7 +116,7 @@ Keystroke KeystrokeSource::Malformed() {
   const std::string numberedFinal(1, "~^@"[Between(0, 2)]);
   switch (Between(0, 14)) {
     case 0: {
-      const int unknown[] = {0, 9, 10, 16, 22, 25, 26, 28, 29, 31, 34, 99, 200, 1000, 65535};
+      const int unknown[] = {0, 9, 10, 16, 22, 25, 26, 28, 29, 31, 34, 99, 201, 1000, 65535};
       return {Csi + Number(OneOf(unknown)) + (Between(0, 1) ? ";" + Number(Between(1, 16)) : "") + "~", Move::None,
               "an unknown key number"};
     }

@@ -1,0 +1,88 @@
+// What the renderer's parts share; nothing outside the renderer includes this.
+//
+// Row and column arguments are 0-based model coordinates unless a comment says terminal
+// coordinates (1-based, as the terminal's cursor is).
+#pragma once
+
+#include <cstdint>
+
+#include "console/byte_buffer.h"
+#include "console/renderer.h"
+
+namespace render {
+
+// ---- Glyphs and renditions (renderer_glyphs.cpp) --------------------------------------------
+
+// What RewriteCost reports for a cell the rendition in force does not suit: more than any
+// cursor move, so that a gap holding such a cell is jumped over rather than rewritten.
+inline constexpr int RenditionMismatch = 1000;
+
+// Codes whose glyph is empty: only their background shows.
+inline bool IsBlank(uint8_t code) { return code == 0x00 || code == 0x20 || code == 0xFF; }
+
+inline int BackgroundOf(uint8_t attribute) { return (attribute >> 4) & 7; }
+
+// Whether two cells look the same on the terminal.
+inline bool SameLook(const ScreenCell& a, const ScreenCell& b) {
+  if (IsBlank(a.Character) && IsBlank(b.Character)) return BackgroundOf(a.Attribute) == BackgroundOf(b.Attribute);
+  return a.Character == b.Character && a.Attribute == b.Attribute;
+}
+
+void ResetRendition(TerminalView& view, ByteBuffer& out);
+void ApplyRendition(TerminalView& view, const TerminalTraits& traits, ByteBuffer& out, uint8_t attribute,
+                    bool spaceOnly);
+
+// What writing cell (row, column) costs when the current rendition already fits;
+// RenditionMismatch when it does not.
+int RewriteCost(const TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, int row,
+                int column);
+
+// Writes model cell (row, column) at the terminal's cursor, which is on it.
+void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, ByteBuffer& out, int row,
+               int column);
+
+// ---- What the terminal is believed to show (renderer_shown.cpp) -----------------------------
+
+// Whether the terminal already shows what model cell (row, column) holds.
+bool Matches(const TerminalView& view, const ScreenModel& model, int row, int column);
+bool NeedsDrawing(const TerminalView& view, const ScreenModel& model, int row, int column);
+void SetRowState(TerminalView& view, int row, ShownState state);
+void SetAllState(TerminalView& view, ShownState state);
+// Whether the terminal is known to show every cell of row `row` as Shown[][] says.
+bool RowKnown(const TerminalView& view, int row);
+// Whether terminal row `shownRow` holds exactly the cells of model row `modelRow`.
+bool RowShownExactly(const TerminalView& view, const ScreenModel& model, int modelRow, int shownRow);
+
+// ---- Cursor motion (renderer_cursor.cpp); rows and columns in terminal coordinates ----------
+
+// The bytes MoveTo would send to reach (row, column).
+int MoveCost(const TerminalView& view, int row, int column);
+void AppendCsi(ByteBuffer& out, int count, char final);
+void MoveWithinRow(TerminalView& view, ByteBuffer& out, int column);
+void MoveTo(TerminalView& view, ByteBuffer& out, int row, int column);
+// Inline moves are relative only.
+void MoveInline(TerminalView& view, ByteBuffer& out, int row, int column);
+
+// ---- Rows (renderer_row.cpp) -----------------------------------------------------------------
+
+// Draws what differs in one full-screen row.
+void DrawRow(TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, ByteBuffer& out, int row);
+
+// ---- Modes ----------------------------------------------------------------------------------
+
+// renderer_inline.cpp: the greeting, drawn where the shell left its cursor, and the first clear.
+void RenderInline(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out);
+void EnterFullScreen(TerminalView& view, ByteBuffer& out);
+
+// renderer_full_screen.cpp
+void EraseTerminal(TerminalView& view, ByteBuffer& out);
+inline bool FitsScreen(const TerminalView& view) {
+  return view.Rows >= MinimumRows && view.Columns >= MinimumColumns;
+}
+inline int VisibleRows(const TerminalView& view) { return view.Rows < ScreenRows ? view.Rows : ScreenRows; }
+void RenderFullScreen(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out);
+
+// renderer_notice.cpp: the notice a terminal too small for the screen shows instead.
+void ShowNotice(TerminalView& view, const TerminalTraits& traits, ByteBuffer& out);
+
+}  // namespace render
