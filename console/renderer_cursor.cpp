@@ -1,10 +1,36 @@
-// Cursor motion: absolute positioning, or the shorter relative move where one exists.
+// Cursor motion. Each way of reaching a cell is built into a small buffer and the shortest is
+// sent, so what a move is believed to cost is always what it sends.
+#include <string_view>
+
 #include "console/renderer_internal.h"
 
 namespace render {
 namespace {
 
-int DigitCount(int number) { return number >= 100 ? 3 : (number >= 10 ? 2 : 1); }
+// One cursor move's bytes, before they are sent.
+struct MoveBytes {
+  // The longest move is an absolute one: ESC [ 65535 ; 65535 H.
+  static constexpr size_t Capacity = 24;
+  char Data[Capacity];
+  size_t Length = 0;
+
+  void Append(char byte) {
+    if (Length < Capacity) Data[Length++] = byte;
+  }
+  void Append(std::string_view bytes) {
+    for (char byte : bytes) Append(byte);
+  }
+  void AppendNumber(unsigned number) {
+    char digits[24];
+    Append(FormatDecimal(number, digits));
+  }
+  std::string_view View() const { return {Data, Length}; }
+};
+
+// `candidate` where it is shorter than `best`; on a tie the earlier candidate stays.
+const MoveBytes& Shorter(const MoveBytes& best, const MoveBytes& candidate) {
+  return candidate.Length < best.Length ? candidate : best;
+}
 
 // A line feed moves down one row without scrolling only away from the bottom of the scroll
 // region and of the terminal.
@@ -13,75 +39,60 @@ bool LineFeedIsSafe(const TerminalView& view) {
   return view.CursorRow != bottom && view.CursorRow < view.Rows;
 }
 
-int AbsoluteMoveCost(int row, int column) {
-  return 2 + (row == 1 && column == 1 ? 0 : DigitCount(row) + (column == 1 ? 0 : 1 + DigitCount(column))) + 1;
+MoveBytes Absolute(int row, int column) {
+  MoveBytes move;
+  move.Append("\x1b[");
+  if (row != 1 || column != 1) {
+    move.AppendNumber(static_cast<unsigned>(row));
+    if (column != 1) {
+      move.Append(';');
+      move.AppendNumber(static_cast<unsigned>(column));
+    }
+  }
+  move.Append('H');
+  return move;
+}
+
+// Along the row from column `from` to `column`: straight there, or back to the start of the
+// row and forward from it. Empty when the cursor is there.
+MoveBytes WithinRow(int from, int column) {
+  MoveBytes direct;
+  if (from == column) return direct;
+  AppendCsi(direct, column > from ? column - from : from - column, column > from ? 'C' : 'D');
+  MoveBytes fromStart;
+  fromStart.Append('\r');
+  if (column != 1) AppendCsi(fromStart, column - 1, 'C');
+  return Shorter(direct, fromStart);
+}
+
+// Full-screen moves: absolute positioning, or a shorter relative move along the row or down to
+// the next where one exists.
+MoveBytes BestMove(const TerminalView& view, int row, int column) {
+  const MoveBytes absolute = Absolute(row, column);
+  if (!view.CursorKnown) return absolute;
+  if (view.CursorRow == row) return Shorter(absolute, WithinRow(view.CursorColumn, column));
+  if (view.CursorRow + 1 == row && LineFeedIsSafe(view)) {
+    MoveBytes down;
+    down.Append('\n');
+    down.Append(WithinRow(view.CursorColumn, column).View());
+    return Shorter(absolute, down);
+  }
+  return absolute;
 }
 
 }  // namespace
 
-// Full-screen moves: absolute positioning, or a shorter relative move where one exists.
 int MoveCost(const TerminalView& view, int row, int column) {
-  int best = AbsoluteMoveCost(row, column);
-  if (!view.CursorKnown) return best;
-  if (view.CursorRow == row && view.CursorColumn == column) return 0;
-  auto sameRow = [&](int fromColumn) {
-    if (fromColumn == column) return 0;
-    if (column == 1) return 1;
-    if (column > fromColumn) return column - fromColumn == 1 ? 3 : 3 + DigitCount(column - fromColumn);
-    return column - 1 < fromColumn - column ? 1 + (column - 1 == 1 ? 3 : 3 + DigitCount(column - 1))
-                                            : (fromColumn - column == 1 ? 3 : 3 + DigitCount(fromColumn - column));
-  };
-  if (view.CursorRow == row) best = sameRow(view.CursorColumn) < best ? sameRow(view.CursorColumn) : best;
-  if (view.CursorRow + 1 == row && LineFeedIsSafe(view)) {
-    const int viaLineFeed = 1 + sameRow(view.CursorColumn);
-    if (viaLineFeed < best) best = viaLineFeed;
-  }
-  return best;
-}
-
-void AppendCsi(ByteBuffer& out, int count, char final) {
-  out.Append("\x1b[");
-  if (count != 1) out.AppendNumber(static_cast<unsigned>(count));
-  out.Append(final);
+  return static_cast<int>(BestMove(view, row, column).Length);
 }
 
 void MoveWithinRow(TerminalView& view, ByteBuffer& out, int column) {
-  const int from = view.CursorColumn;
-  if (from == column) return;
-  if (column == 1) {
-    out.Append('\r');
-  } else if (column > from) {
-    AppendCsi(out, column - from, 'C');
-  } else if (column - 1 < from - column) {
-    out.Append('\r');
-    AppendCsi(out, column - 1, 'C');
-  } else {
-    AppendCsi(out, from - column, 'D');
-  }
+  out.Append(WithinRow(view.CursorColumn, column).View());
   view.CursorColumn = column;
 }
 
 void MoveTo(TerminalView& view, ByteBuffer& out, int row, int column) {
-  if (view.CursorKnown && view.CursorRow == row && view.CursorColumn == column) return;
-  const int absolute = AbsoluteMoveCost(row, column);
-  const int relative = MoveCost(view, row, column);
-  if (view.CursorKnown && relative < absolute) {
-    if (view.CursorRow + 1 == row) {
-      out.Append('\n');
-      view.CursorRow = row;
-    }
-    MoveWithinRow(view, out, column);
-    return;
-  }
-  out.Append("\x1b[");
-  if (row != 1 || column != 1) {
-    out.AppendNumber(static_cast<unsigned>(row));
-    if (column != 1) {
-      out.Append(';');
-      out.AppendNumber(static_cast<unsigned>(column));
-    }
-  }
-  out.Append('H');
+  out.Append(BestMove(view, row, column).View());
   view.CursorRow = row;
   view.CursorColumn = column;
   view.CursorKnown = true;

@@ -39,8 +39,7 @@ void ApplyScroll(const ScrollPlan& plan, TerminalView& view, const ScreenModel& 
       ++glyph;
     }
     const bool sameBackground = glyph < ScreenColumns && BackgroundOf(newRow[glyph].Attribute) == background;
-    ApplyRendition(view, traits, out, sameBackground ? newRow[glyph].Attribute : newRow[0].Attribute,
-                   !sameBackground);
+    ApplyRendition(view, traits, out, sameBackground ? newRow[glyph].Attribute : newRow[0].Attribute, !sameBackground);
     // Index and reverse index keep the column: where the edge row is the only new one, the
     // cursor goes straight to where its text starts.
     if (shift == 1 && glyph < ScreenColumns) column = glyph + 1;

@@ -52,8 +52,7 @@ void ApplyRendition(TerminalView& view, const TerminalTraits& traits, ByteBuffer
   AppendRendition(out, view.Sgr, attribute, traits.Colours, traits.BoldForBright, spaceOnly);
 }
 
-int RewriteCost(const TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, int row,
-                int column) {
+int RewriteCost(const TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, int row, int column) {
   const ScreenCell& cell = model.Cells[row][column];
   if (view.SgrIsDefault) return RenditionMismatch;
   const int foreground = cell.Attribute & 0x0F;

@@ -34,8 +34,7 @@ void ApplyRendition(TerminalView& view, const TerminalTraits& traits, ByteBuffer
 
 // What writing cell (row, column) costs when the current rendition already fits;
 // RenditionMismatch when it does not.
-int RewriteCost(const TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, int row,
-                int column);
+int RewriteCost(const TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, int row, int column);
 
 // Writes model cell (row, column) at the terminal's cursor, which is on it.
 void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTraits& traits, ByteBuffer& out, int row,
@@ -43,9 +42,26 @@ void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTrait
 
 // ---- What the terminal is believed to show (renderer_shown.cpp) -----------------------------
 
-// Whether the terminal already shows what model cell (row, column) holds.
-bool Matches(const TerminalView& view, const ScreenModel& model, int row, int column);
-bool NeedsDrawing(const TerminalView& view, const ScreenModel& model, int row, int column);
+// Whether the terminal already shows what model cell (row, column) holds. (Asked of every
+// cell of a frame, so it is defined here, where the callers can inline it.)
+inline bool Matches(const TerminalView& view, const ScreenModel& model, int row, int column) {
+  const ScreenCell& wanted = model.Cells[row][column];
+  switch (view.State[row][column]) {
+    case ShownState::Cell: return SameLook(view.Shown[row][column], wanted);
+    case ShownState::TerminalBlank:
+      // Before the first clear a blank line of the terminal passes for a blank PC line, so the
+      // greeting does not paint black stripes across a light terminal.
+      return view.Mode == ViewMode::Inline && IsBlank(wanted.Character) && BackgroundOf(wanted.Attribute) == 0;
+    case ShownState::Unknown: return false;
+  }
+  return false;
+}
+
+inline bool NeedsDrawing(const TerminalView& view, const ScreenModel& model, int row, int column) {
+  if (view.Mode == ViewMode::Inline && !model.Written[row][column]) return false;
+  return !Matches(view, model, row, column);
+}
+
 void SetRowState(TerminalView& view, int row, ShownState state);
 void SetAllState(TerminalView& view, ShownState state);
 // Whether the terminal is known to show every cell of row `row` as Shown[][] says.
@@ -55,9 +71,17 @@ bool RowShownExactly(const TerminalView& view, const ScreenModel& model, int mod
 
 // ---- Cursor motion (renderer_cursor.cpp); rows and columns in terminal coordinates ----------
 
-// The bytes MoveTo would send to reach (row, column).
+// CSI `count` `final`, the count left out where it is 1. `Bytes` is the frame's ByteBuffer or
+// a move being built.
+template <typename Bytes>
+void AppendCsi(Bytes& out, int count, char final) {
+  out.Append("\x1b[");
+  if (count != 1) out.AppendNumber(static_cast<unsigned>(count));
+  out.Append(final);
+}
+
+// The bytes MoveTo would send to reach (row, column): the move is built and measured.
 int MoveCost(const TerminalView& view, int row, int column);
-void AppendCsi(ByteBuffer& out, int count, char final);
 void MoveWithinRow(TerminalView& view, ByteBuffer& out, int column);
 void MoveTo(TerminalView& view, ByteBuffer& out, int row, int column);
 // Inline moves are relative only.
@@ -76,9 +100,7 @@ void EnterFullScreen(TerminalView& view, ByteBuffer& out);
 
 // renderer_full_screen.cpp
 void EraseTerminal(TerminalView& view, ByteBuffer& out);
-inline bool FitsScreen(const TerminalView& view) {
-  return view.Rows >= MinimumRows && view.Columns >= MinimumColumns;
-}
+inline bool FitsScreen(const TerminalView& view) { return view.Rows >= MinimumRows && view.Columns >= MinimumColumns; }
 inline int VisibleRows(const TerminalView& view) { return view.Rows < ScreenRows ? view.Rows : ScreenRows; }
 void RenderFullScreen(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out);
 

@@ -8,32 +8,27 @@ namespace render {
 namespace {
 
 // The byte counts the plan is weighed with, roughly.
-constexpr int RowMoveBytes = 3;        // a cursor move to the row about to be drawn
-constexpr int SetRegionBytes = 8;      // ESC [ 2 ; 2 4 r
-constexpr int ScrollMoveBytes = 6;     // the cursor's move to the region's edge
-constexpr int LineFeedBytes = 1;       // one line up
-constexpr int ReverseIndexBytes = 2;   // ESC M: one line down
+constexpr int RowMoveBytes = 3;       // a cursor move to the row about to be drawn
+constexpr int SetRegionBytes = 8;     // ESC [ 2 ; 2 4 r
+constexpr int ScrollMoveBytes = 6;    // the cursor's move to the region's edge
+constexpr int LineFeedBytes = 1;      // one line up
+constexpr int ReverseIndexBytes = 2;  // ESC M: one line down
 
 constexpr uint64_t Unmatchable = 0;
 
-uint64_t Mix(uint64_t hash, uint64_t value) { return (hash ^ value) * 0x100000001B3ULL; }
-
 // The hash only picks the rows worth comparing; RowsMatch decides. So it may be coarse: it
-// leaves out the foreground and blink, which a blank does not show, and takes four cells at a
-// time in four interleaved lanes, so that a row costs 20 multiplies that do not wait on one
-// another. (A glyph that changed only its colour hashes as unchanged and is simply not scrolled.)
+// leaves out the foreground and blink, which a blank does not show. (A glyph that changed only
+// its colour hashes as unchanged and is simply not scrolled.)
 uint64_t RowHash(const ScreenCell (&cells)[ScreenColumns]) {
-  static_assert(sizeof cells == 20 * sizeof(uint64_t));
-  constexpr uint64_t WithoutForeground = 0x70FF70FF70FF70FFULL;  // bytes: character, attribute
-  uint64_t lanes[4] = {0xCBF29CE484222325ULL, 0x84222325CBF29CE4ULL, 0x9CE484222325CBF2ULL, 0x2325CBF29CE48422ULL};
-  for (int word = 0; word < 20; word += 4) {
-    for (int lane = 0; lane < 4; ++lane) {
-      uint64_t four;
-      std::memcpy(&four, &cells[(word + lane) * 4], sizeof four);
-      lanes[lane] = Mix(lanes[lane], four & WithoutForeground);
-    }
+  static_assert(ScreenColumns % 4 == 0 && sizeof(ScreenCell) * 4 == sizeof(uint64_t));
+  constexpr uint64_t WithoutForeground = 0x70FF70FF70FF70FFULL;  // four cells: character, attribute
+  uint64_t hash = 0xCBF29CE484222325ULL;
+  for (int cell = 0; cell < ScreenColumns; cell += 4) {
+    uint64_t four;
+    std::memcpy(&four, &cells[cell], sizeof four);
+    hash = (hash ^ (four & WithoutForeground)) * 0x100000001B3ULL;
   }
-  return Mix(Mix(Mix(lanes[0], lanes[1]), lanes[2]), lanes[3]) | 1;
+  return hash | 1;
 }
 
 uint64_t ModelRowHash(const ScreenModel& model, int row) { return RowHash(model.Cells[row]); }

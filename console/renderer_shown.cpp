@@ -18,26 +18,6 @@ constexpr RowStates AllCellsKnown = [] {
 
 }  // namespace
 
-bool Matches(const TerminalView& view, const ScreenModel& model, int row, int column) {
-  const ScreenCell& wanted = model.Cells[row][column];
-  switch (view.State[row][column]) {
-    case ShownState::Cell:
-      return SameLook(view.Shown[row][column], wanted);
-    case ShownState::TerminalBlank:
-      // Before the first clear a blank line of the terminal passes for a blank PC line, so the
-      // greeting does not paint black stripes across a light terminal.
-      return view.Mode == ViewMode::Inline && IsBlank(wanted.Character) && BackgroundOf(wanted.Attribute) == 0;
-    case ShownState::Unknown:
-      return false;
-  }
-  return false;
-}
-
-bool NeedsDrawing(const TerminalView& view, const ScreenModel& model, int row, int column) {
-  if (view.Mode == ViewMode::Inline && !model.Written[row][column]) return false;
-  return !Matches(view, model, row, column);
-}
-
 void SetRowState(TerminalView& view, int row, ShownState state) {
   for (int column = 0; column < ScreenColumns; ++column) {
     view.State[row][column] = state;

@@ -10,8 +10,8 @@ namespace {
 
 // Line `number` of a made-up text: every line differs from its neighbours in most columns.
 std::string PaneLine(int number) {
-  static const char* const words[] = {"sound", "level", "review", "mission", "graphics", "blaster",
-                                      "rating", "shareware", "save", "X-COM", "modem"};
+  static const char* const words[] = {"sound",  "level",     "review", "mission", "graphics", "blaster",
+                                      "rating", "shareware", "save",   "X-COM",   "modem"};
   std::string line = std::to_string(number) + ".";
   const size_t width = 30 + static_cast<size_t>(number * 13 % 45);
   for (int k = 0; line.size() < width; ++k) line += std::string(" ") + words[(number * 7 + k * 3) % 11];
@@ -35,11 +35,11 @@ void PaintScreen(ScreenCell (&cells)[ScreenRows][ScreenColumns], int topLine) {
 
 struct PlanCase {
   const char* what;
-  int columns;       // the terminal's width
-  int visibleRows;   // rows of the screen on the terminal
-  int shownTop;      // the pane's first line as the terminal shows it
-  int modelTop;      // and as the model holds it
-  bool paneKnown;    // whether the terminal's pane rows are known
+  int columns;             // the terminal's width
+  int visibleRows;         // rows of the screen on the terminal
+  int shownTop;            // the pane's first line as the terminal shows it
+  int modelTop;            // and as the model holds it
+  bool paneKnown;          // whether the terminal's pane rows are known
   int top, bottom, shift;  // the plan expected: 0-based rows of the region, and the shift
 };
 
@@ -81,10 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"one line down on a wider terminal", 100, 25, 10, 11, true, 1, 23, 1},
                       PlanCase{"a page: the pane is blanked by scrolling it its own height", 80, 25, 10, 33, true, 1,
                                23, 23},
-                      PlanCase{"a page on a wider terminal: scrolled-in lines would need drawing anyway", 100, 25,
-                               10, 33, true, 0, 0, 0},
-                      PlanCase{"rows of unknown content are never moved into place", 80, 25, 10, 11, false, 0, 0,
-                               0}));
+                      PlanCase{"a page on a wider terminal: scrolled-in lines would need drawing anyway", 100, 25, 10,
+                               33, true, 0, 0, 0},
+                      PlanCase{"rows of unknown content are never moved into place", 80, 25, 10, 11, false, 0, 0, 0}));
 
 TEST(ScrollPlanner, TheRegionSpansOnlyTheRowsThatMoveAndWhereTheyComeFrom) {
   TerminalView view;
