@@ -24,9 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The C++ runtime is linked in, so the C library is all that is left. dpkg-shlibdeps (package
-# dpkg-dev) finds the least version of it the binary needs; without it, any libc6 is named.
+# dpkg-dev) finds the least version of it the binary needs, and CPack needs `file` to use it;
+# without them, any libc6 is named.
 find_program(FOLIANTO_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(FOLIANTO_DPKG_SHLIBDEPS)
+find_program(FOLIANTO_FILE_COMMAND file)
+if(FOLIANTO_DPKG_SHLIBDEPS AND FOLIANTO_FILE_COMMAND)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
