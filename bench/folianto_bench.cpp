@@ -5,8 +5,8 @@
 //   ./build/default/bench/folianto-bench --json bench.json
 //
 // less is started as a user would have it by default: `less FILE`, no options and no LESS
-// variable, on the issue as folianto-issue-text writes it (LESSHISTFILE=- only keeps it from
-// writing a history file into the bench's home).
+// variable, on the issue's lines as UTF-8 text (LESSHISTFILE=- only keeps it from writing a
+// history file into the bench's home).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,7 +48,6 @@ void RunBoth(const bench::ProgramUnderTest& reader, const bench::ProgramUnderTes
 int main(int argc, char** argv) {
   bench::BenchOptions options;
   options.Viewer = FOLIANTO_BENCH_VIEWER;
-  options.IssueTextTool = FOLIANTO_BENCH_ISSUE_TEXT;
   bool help = false;
   if (!bench::ParseBenchOptions(argc, argv, options, help)) {
     std::fputs(bench::BenchUsage, stderr);
@@ -78,8 +77,7 @@ int main(int argc, char** argv) {
   try {
     bench::IssueTextFile textFile;
     std::string problem;
-    if (!textFile.Write(options.IssueTextTool, lines, std::min(deadline, Clock::now() + std::chrono::seconds(10)),
-                        problem)) {
+    if (!textFile.Write(lines, problem)) {
       std::fprintf(stderr, "folianto-bench: %s\n", problem.c_str());
       return 2;
     }

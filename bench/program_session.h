@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "key_script.h"
-#include "timed_terminal.h"
+#include "terminal_session.h"
 
 namespace bench {
+
+using harness::Clock;
 
 struct ProgramUnderTest {
   std::string Name;

@@ -20,12 +20,7 @@ using harness::TerminalSession;
 constexpr auto ValgrindPatience = 60s;
 constexpr int ValgrindErrorStatus = 99;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using harness::ReadFile;
 
 // Valgrind's log, in TMPDIR, removed on every way out of the test: a skip or a failed assertion
 // returns early.
