@@ -142,10 +142,18 @@ void RunKeys(TerminalSession& terminal, const ProgramUnderTest& program, const s
   }
 }
 
+// Bytes of a key libvterm has no form for; returns the moment just before they were written.
+Clock::time_point SendKey(TerminalSession& terminal, std::string_view bytes) {
+  const Clock::time_point sent = Clock::now();
+  terminal.Send(bytes);
+  return sent;
+}
+
 void Quit(TerminalSession& terminal, const ProgramUnderTest& program, const SessionLimits& limits,
           SessionResult& result) {
-  const Clock::time_point sent =
-      program.QuitWithEscape ? terminal.PressKey(VTERM_KEY_ESCAPE) : terminal.PressCharacter('q');
+  const Clock::time_point sent = program.KeyboardProtocol ? SendKey(terminal, "\x1b[27u")
+                                 : program.QuitWithEscape  ? terminal.PressKey(VTERM_KEY_ESCAPE)
+                                                           : terminal.PressCharacter('q');
   // The quit gets its own bounded wait even after the bench's time is up, so the program ends
   // as it should rather than being killed.
   const size_t before = terminal.TranscriptSize();
@@ -186,6 +194,7 @@ SessionResult RunSession(const ProgramUnderTest& program, const std::vector<KeyK
   options.Environment = program.Environment;
   options.Rows = PcRows;
   options.Columns = PcColumns;
+  options.KeyboardProtocol = program.KeyboardProtocol;
   TerminalSession terminal(options);
   // Without a pidfd the exit is only noticed by asking every few milliseconds.
   if (!terminal.SeesExitAtOnce()) throw std::runtime_error("the kernel gives no pidfd; the bench needs one");

@@ -26,6 +26,8 @@ struct ProgramUnderTest {
   TextLayout Layout;
   bool IsReader = false;        // the reader: a greeting and a pause first, its own screen to expect
   bool QuitWithEscape = false;  // otherwise with q
+  // The terminal speaks the keyboard enhancement protocol; Esc is then sent as "CSI 27 u".
+  bool KeyboardProtocol = false;
 };
 
 struct SessionLimits {

@@ -164,26 +164,123 @@ TEST(Reader, EscClosesWithTwoLinesAndStatus0) {
   EXPECT_TRUE(RowIs(session, 1, Greeting[0]));
   EXPECT_TRUE(RowIs(session, 2, Greeting[1]));
   for (int row = 3; row <= 25; ++row) EXPECT_TRUE(RowIs(session, row, ""));
-  // In the colour the counter left, on the black the clear gave every row.
+  // In the colour the counter left, on the black the clear gave every row (the rows below are
+  // the terminal's own again: see the next test).
   EXPECT_EQ(session.Cell(1, 1).ForegroundIndex, 14);
-  for (int row : {1, 2, 13, 25}) EXPECT_EQ(session.Cell(row, 80).BackgroundIndex, 0) << "row " << row;
+  for (int row : {1, 2}) EXPECT_EQ(session.Cell(row, 80).BackgroundIndex, 0) << "row " << row;
   EXPECT_EQ(session.CursorRow(), 3);
   EXPECT_EQ(session.CursorColumn(), 1);
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
 }
 
-TEST(Reader, CtrlCEndsWithStatus255) {
-  TerminalSession session(Reader());
-  ASSERT_TRUE(WaitForPage(session, 1));
-  session.Send(std::string(Down) + "\x03");
-  const auto status = session.WaitExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(ExitCode(*status), 255);
-  // "^C" went on the title bar, which the prompt's new line may have pushed into the scrollback.
-  std::string everything = session.ScreenDump();
-  for (const auto& line : session.Scrollback()) everything += line;
-  EXPECT_NE(everything.find("^C"), std::string::npos) << everything;
-  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+// A light-themed terminal (xterm's and urxvt's default white) must get its own colours back
+// below the closing lines; the Linux console draws its cursor in the colour of the cell under it.
+TEST(Reader, AfterEscTheRowsBelowTheClosingLinesAreInTheTerminalsOwnColours) {
+  for (const int rows : {24, 25, 30}) {
+    TerminalSession session(Reader({}, rows));
+    ASSERT_TRUE(WaitForPage(session, 1)) << rows << " rows";
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << rows << " rows";
+    for (int row = 1; row <= 2; ++row) {
+      // The closing lines keep the PC's light cyan on black, across the whole row.
+      EXPECT_EQ(session.Cell(row, 1).ForegroundIndex, 14) << rows << " rows, row " << row;
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(session.Cell(row, column).BackgroundIndex, 0) << rows << " rows, row " << row << " column " << column;
+      }
+    }
+    for (int row = 3; row <= rows; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const harness::CellView cell = session.Cell(row, column);
+        ASSERT_TRUE(cell.DefaultBackground && cell.DefaultForeground)
+            << rows << " rows: row " << row << " column " << column << "\n" << session.ScreenDump();
+      }
+    }
+  }
+}
+
+TEST(Reader, EscWhileTheNoticeShowsWritesTheClosingLinesAsFarAsTheyFit) {
+  const struct {
+    int rows, columns;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {20, 60, "Folianto v1.00 --- Coded by: Zephrondalix", "Copyright (c) 1995 Zephrondalix. All rights reserved."},
+      {10, 40, "Folianto v1.00 --- Coded by: Zephrondali", "Copyright (c) 1995 Zephrondalix. All rig"},
+      {23, 80, "Folianto v1.00 --- Coded by: Zephrondalix", "Copyright (c) 1995 Zephrondalix. All rights reserved."},
+  };
+  for (const auto& c : cases) {
+    TerminalSession session(Reader());
+    ASSERT_TRUE(WaitForPage(session, 1));
+    session.Resize(c.rows, c.columns);
+    ASSERT_TRUE(session.WaitForText("Folianto needs", Patience)) << session.ScreenDump();
+    session.Send("\x1b");
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << c.columns << "x" << c.rows;
+    EXPECT_EQ(ExitCode(*status), 0);
+    EXPECT_EQ(session.ScreenDump().find("Folianto needs"), std::string::npos) << session.ScreenDump();
+    EXPECT_TRUE(RowIs(session, 1, c.first)) << c.columns << "x" << c.rows;
+    EXPECT_TRUE(RowIs(session, 2, c.second)) << c.columns << "x" << c.rows;
+    EXPECT_EQ(session.Cell(1, 1).ForegroundIndex, 14);
+    EXPECT_EQ(session.CursorRow(), 3);
+    EXPECT_EQ(session.CursorColumn(), 1);
+    for (int row = 3; row <= c.rows; ++row) {
+      EXPECT_TRUE(RowIs(session, row, "")) << c.columns << "x" << c.rows;
+      EXPECT_TRUE(session.Cell(row, 1).DefaultBackground) << c.columns << "x" << c.rows << ", row " << row;
+    }
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  }
+}
+
+// A tmux pane in an 80 x 24 terminal is 80 x 23: the pane would hide the 23rd line of every
+// page (PgDn moves by 23), so the notice stays, and says what to do.
+TEST(Reader, InATmuxPaneOneRowShortTheNoticeSaysHowToGetTheRowBack) {
+  const struct {
+    const char* name;
+    bool tmux;
+    int rows, columns;
+    bool advice;
+  } cases[] = {
+      {"tmux, 80 x 23", true, 23, 80, true},
+      {"tmux, 120 x 23", true, 23, 120, true},
+      {"tmux, 80 x 20: more than the status line is missing", true, 20, 80, false},
+      {"tmux, 70 x 23: too narrow as well", true, 23, 70, false},
+      {"no tmux, 80 x 23", false, 23, 80, false},
+  };
+  for (const auto& c : cases) {
+    auto options = Reader({}, c.rows, c.columns);
+    if (c.tmux) options.Environment = {{"TMUX", "/tmp/tmux-1000/default,4242,0"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText("Folianto needs", Patience)) << c.name << "\n" << session.ScreenDump();
+    ASSERT_TRUE(session.WaitForText("larger.", Patience)) << c.name << "\n" << session.ScreenDump();
+    std::string notice;
+    for (int row = 1; row <= c.rows; ++row) notice += harness::TrimTrailingSpaces(session.RowText(row)) + " ";
+    EXPECT_EQ(notice.find("\"tmux set status off\"") != std::string::npos, c.advice) << c.name << "\n" << notice;
+    EXPECT_NE(notice.find("this one is " + std::to_string(c.columns) + " \xC3\x97 " + std::to_string(c.rows)),
+              std::string::npos) << c.name << "\n" << notice;
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
+  }
+}
+
+TEST(Reader, CtrlCEndsWithStatus255AndCaretCOnTheLineAboveThePrompt) {
+  // A terminal with no scrollback (the Linux console) keeps only what is in view: "^C" must be
+  // there, right above the prompt, whatever the height.
+  for (const int rows : {24, 25, 30}) {
+    TerminalSession session(Reader({}, rows));
+    ASSERT_TRUE(WaitForPage(session, 1)) << rows << " rows";
+    session.Send(std::string(Down) + "\x03");
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << rows << " rows";
+    EXPECT_EQ(ExitCode(*status), 255) << rows << " rows";
+    const int promptRow = session.CursorRow();
+    EXPECT_EQ(session.CursorColumn(), 1) << rows << " rows\n" << session.ScreenDump();
+    ASSERT_GE(promptRow, 3) << session.ScreenDump();
+    EXPECT_TRUE(RowIs(session, promptRow - 1, "^C")) << rows << " rows";
+    EXPECT_TRUE(RowIs(session, promptRow - 2, KeyBar)) << rows << " rows";
+    EXPECT_TRUE(RowIs(session, promptRow, "")) << rows << " rows";
+    EXPECT_EQ(session.ScreenDump().find("Line: 024^C"), std::string::npos) << "not on the title bar";
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  }
 }
 
 TEST(Reader, CtrlCBeforeTheFirstClearEndsItsLine) {

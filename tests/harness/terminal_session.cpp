@@ -82,7 +82,7 @@ struct EmulatorCallbacks {
 void TerminalSession::VTermDeleter::operator()(VTerm* terminal) const { vterm_free(terminal); }
 
 TerminalSession::TerminalSession(SessionOptions options)
-    : rows_(options.Rows), columns_(options.Columns) {
+    : rows_(options.Rows), columns_(options.Columns), speaksKeyboardProtocol_(options.KeyboardProtocol) {
   if (rows_ < 1 || columns_ < 1) throw std::invalid_argument("terminal size must be positive");
   terminal_.reset(vterm_new(rows_, columns_));
   vterm_set_utf8(terminal_.get(), 1);
@@ -289,7 +289,14 @@ void TerminalSession::Feed(std::string_view bytes) {
   std::string data = utf8Carry_ + std::string(bytes);
   const size_t keep = data.size() - UnfinishedUtf8Tail(data);
   utf8Carry_ = data.substr(keep);
-  vterm_input_write(terminal_.get(), data.data(), keep);
+  if (!speaksKeyboardProtocol_) {
+    vterm_input_write(terminal_.get(), data.data(), keep);
+    return;
+  }
+  keyboard_.Filter(
+      std::string_view(data).substr(0, keep),
+      [&](std::string_view part) { vterm_input_write(terminal_.get(), part.data(), part.size()); },
+      [&](std::string_view answer) { pendingInput_.append(answer); });
 }
 
 bool TerminalSession::CheckChildExited() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_on_terminal.h"
+#include "keyboard_protocol.h"
 #include "session_options.h"
 
 struct VTerm;
@@ -108,6 +109,8 @@ class TerminalSession {
   std::string StderrText();  // with SessionOptions::StderrToPipe; reads what is waiting first
   std::string StdoutText();  // with SessionOptions::StdoutNotTerminal, likewise
   pid_t Pid() const { return child_.Pid; }
+  // With SessionOptions::KeyboardProtocol: the flags in force, the stack's depth, the queries.
+  const KeyboardProtocol& Keyboard() const { return keyboard_; }
 
  private:
   friend struct EmulatorCallbacks;
@@ -149,6 +152,8 @@ class TerminalSession {
   bool holdReplies_ = false;
   std::string heldReplies_;
   std::string transcript_;
+  bool speaksKeyboardProtocol_ = false;
+  KeyboardProtocol keyboard_;
   std::string utf8Carry_;  // the start of a UTF-8 character whose rest has not been read yet
   std::string stderrText_;
   std::string stdoutText_;
