@@ -45,8 +45,11 @@ void AppendRendition(ByteBuffer& out, Rendition& current, uint8_t attribute, Col
         out.Append(bold ? "1" : "22");
         current.Bold = bold;
       }
-      separator();
-      out.AppendNumber(30 + TerminalColour(foreground & 7));
+      // Light red after red is only a change of bold: the colour number stays.
+      if (current.Foreground < 0 || (current.Foreground & 7) != (foreground & 7)) {
+        separator();
+        out.AppendNumber(30 + TerminalColour(foreground & 7));
+      }
     } else {
       separator();
       out.AppendNumber((foreground & 8 ? 90 : 30) + TerminalColour(foreground & 7));

@@ -54,7 +54,8 @@ TEST(Colours, OnlyWhatChangedIsSent) {
 TEST(Colours, LinuxConsoleBrightensByBold) {
   Rendition current;
   EXPECT_EQ(Sgr(current, 0x0B, ColourDepth::Standard16, true), "\x1b[25;1;36;40m");
-  EXPECT_EQ(Sgr(current, 0x03, ColourDepth::Standard16, true), "\x1b[22;36m");
+  // Light cyan to cyan is only a change of bold.
+  EXPECT_EQ(Sgr(current, 0x03, ColourDepth::Standard16, true), "\x1b[22m");
 }
 
 }  // namespace
