@@ -1,9 +1,6 @@
 // What the terminal makes of the SGR sequences: a small interpreter of the parameters the
 // console may send follows a long walk through every attribute, and after each step the
 // terminal's look must be the attribute's, with no parameter that changes nothing.
-//
-// The expected colours are written out here from the PC's colour numbering and the VGA palette,
-// not taken from the program's tables.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,17 +10,9 @@
 #include <vector>
 
 #include "console/colours.h"
+#include "pc_colours_golden.h"
 
 namespace {
-
-// The terminal colour (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white)
-// of the PC colours 0-7: black, blue, green, cyan, red, magenta, brown, light grey.
-constexpr int TerminalIndexOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr uint32_t VgaRgbOfPc[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 constexpr int Unknown = -99;
 constexpr int Rgb = 0x1000000;  // added to a 24-bit colour, to tell it from a palette index
