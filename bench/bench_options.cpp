@@ -20,7 +20,7 @@ bool ParseNumber(const char* text, int low, int high, int& value) {
 
 const char BenchUsage[] =
     "usage: folianto-bench [--json FILE] [--runs N] [--quiet-ms N] [--time-limit SECONDS]\n"
-    "                      [--folianto PATH] [--issue-text-tool PATH] [--less PATH]\n"
+    "                      [--folianto PATH] [--less PATH]\n"
     "\n"
     "Runs folianto and less (no options) in 80 x 25 pseudo-terminals on the same text with the\n"
     "same keys, and prints their bytes, latencies, start-up, exit, memory and CPU time beside the\n"
@@ -42,8 +42,6 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions& options, bool& help)
       options.JsonPath = value;
     } else if (name == "--folianto") {
       options.Viewer = value;
-    } else if (name == "--issue-text-tool") {
-      options.IssueTextTool = value;
     } else if (name == "--less") {
       options.Less = value;
     } else if (name == "--runs") {

@@ -8,7 +8,6 @@ namespace bench {
 struct BenchOptions {
   std::string JsonPath;  // empty: no JSON
   std::string Viewer;
-  std::string IssueTextTool;
   std::string Less;  // empty: found on the PATH
   int Runs = 3;
   int QuietMs = 15;

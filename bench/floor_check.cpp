@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 #include "frame_floor.h"
 #include "reader_screen.h"
@@ -11,7 +12,6 @@
 namespace bench {
 namespace {
 
-int SgrColour(int pcColour) { return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2); }
 
 struct VTermDeleter {
   void operator()(VTerm* terminal) const { vterm_free(terminal); }
@@ -32,9 +32,9 @@ std::string Difference(VTerm* terminal, const PcScreen& screen, bool colours) {
       if (colours) {
         const int background = (wanted.Attribute >> 4) & 7;
         const int foreground = wanted.Attribute & 15;
-        same = same && VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == SgrColour(background);
+        same = same && VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == TerminalColour(background);
         same = same && (blank || (VTERM_COLOR_IS_INDEXED(&cell.fg) &&
-                                  cell.fg.indexed.idx == SgrColour(foreground & 7) + (foreground & 8)));
+                                  cell.fg.indexed.idx == TerminalColour(foreground & 7) + (foreground & 8)));
       }
       if (!same) return "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1);
     }

@@ -5,8 +5,8 @@
 //   ./build/default/bench/folianto-bench --json bench.json
 //
 // less is started as a user would have it by default: `less FILE`, no options and no LESS
-// variable, on the issue as folianto-issue-text writes it (LESSHISTFILE=- only keeps it from
-// writing a history file into the bench's home).
+// variable, on the issue's lines as UTF-8 text (LESSHISTFILE=- only keeps it from writing a
+// history file into the bench's home).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include "key_script.h"
 #include "program_session.h"
 #include "script_floors.h"
+#include "terminal_variants.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ void RunBoth(const bench::ProgramUnderTest& reader, const bench::ProgramUnderTes
 int main(int argc, char** argv) {
   bench::BenchOptions options;
   options.Viewer = FOLIANTO_BENCH_VIEWER;
-  options.IssueTextTool = FOLIANTO_BENCH_ISSUE_TEXT;
   bool help = false;
   if (!bench::ParseBenchOptions(argc, argv, options, help)) {
     std::fputs(bench::BenchUsage, stderr);
@@ -74,12 +74,12 @@ int main(int argc, char** argv) {
   if (!floorProblems.empty()) return 2;
 
   std::vector<bench::SessionResult> readerRuns, lessRuns;
+  bench::VariantFigures variants;
   int status = 0;
   try {
     bench::IssueTextFile textFile;
     std::string problem;
-    if (!textFile.Write(options.IssueTextTool, lines, std::min(deadline, Clock::now() + std::chrono::seconds(10)),
-                        problem)) {
+    if (!textFile.Write(lines, problem)) {
       std::fprintf(stderr, "folianto-bench: %s\n", problem.c_str());
       return 2;
     }
@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     limits.Quiet = std::chrono::milliseconds(options.QuietMs);
     limits.Deadline = deadline;
     RunBoth(reader, less, script, lines, limits, options.Runs, readerRuns, lessRuns);
+    variants = bench::RunTerminalVariants(reader, script, lines, limits, 5 * options.Runs, options.Runs);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "folianto-bench: %s\n", error.what());
     status = 2;
@@ -98,13 +99,18 @@ int main(int argc, char** argv) {
   const bench::ProgramFigures readerFigures = bench::GatherFigures("folianto", readerRuns);
   const bench::ProgramFigures lessFigures = bench::GatherFigures("less", lessRuns);
   const bench::FloorFigures floors = bench::GatherFloors(script, bench::ScriptFloors(script));
-  const std::vector<bench::GoalCheck> goals = bench::CheckGoals(readerFigures, lessFigures, floors);
+  std::vector<bench::GoalCheck> goals = bench::CheckGoals(readerFigures, lessFigures, floors);
+  for (const bench::GoalCheck& goal : bench::CheckTerminalVariantGoals(variants)) goals.push_back(goal);
 
   std::cout << bench::FormatTable(readerFigures, lessFigures, floors) << "\nGoals:\n"
             << bench::FormatGoals(goals)
             << "\nEvery frame wrapped in synchronized output (computed, 16 bytes a frame):\n"
-            << bench::FormatSynchronizedOutput(readerFigures, floors);
-  for (const auto* figures : {&readerFigures, &lessFigures}) {
+            << bench::FormatSynchronizedOutput(readerFigures, floors)
+            << "\nOther terminals (folianto only):\n"
+            << bench::FormatTerminalVariants(variants, readerFigures);
+  const bench::ProgramFigures* const everyProgram[] = {&readerFigures, &lessFigures, &variants.LoneEsc,
+                                                       &variants.ProtocolEsc, &variants.ScreenWithoutBce};
+  for (const bench::ProgramFigures* figures : everyProgram) {
     for (const std::string& problem : figures->Problems) {
       std::cout << "problem: " << problem << "\n";
       if (status == 0) status = 1;

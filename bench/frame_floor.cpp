@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/cp437.h"
 
 namespace bench {
@@ -24,8 +25,6 @@ bool IsBlank(uint8_t code) { return code == 0x00 || code == 0x20 || code == 0xFF
 int ForegroundOf(uint8_t attribute) { return attribute & 0x0F; }
 int BackgroundOf(uint8_t attribute) { return (attribute >> 4) & 0x07; }
 
-// SGR numbers colours red, green, blue from bit 0; the PC blue, green, red.
-int SgrColour(int pcColour) { return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2); }
 
 void AppendGlyph(std::string& out, uint8_t code) {
   if (IsBlank(code)) {
@@ -105,9 +104,9 @@ std::string Rendition(const Pen& pen, const PcCell& cell, const FloorOptions& op
   const int background = BackgroundOf(cell.Attribute);
   std::vector<int> parts;
   if (!IsBlank(cell.Code) && pen.Foreground != foreground) {
-    parts.push_back((foreground & 8 ? 90 : 30) + SgrColour(foreground & 7));
+    parts.push_back((foreground & 8 ? 90 : 30) + TerminalColour(foreground & 7));
   }
-  if (pen.Background != background) parts.push_back(40 + SgrColour(background));
+  if (pen.Background != background) parts.push_back(40 + TerminalColour(background));
   if (parts.empty()) return {};
   std::string out = "\x1b[";
   for (size_t k = 0; k < parts.size(); ++k) out += (k ? ";" : "") + std::to_string(parts[k]);

@@ -1,11 +1,9 @@
-// The file less reads: the issue as the issue-text tool writes it, checked against the lines
-// the reader shows, in a folder of its own that goes when the bench is done.
+// The file less reads: the issue's lines as UTF-8 text, one line each with the padding trimmed,
+// in a folder of its own that goes when the bench is done.
 #pragma once
 
 #include <string>
 #include <vector>
-
-#include "timed_terminal.h"
 
 namespace bench {
 
@@ -16,11 +14,9 @@ class IssueTextFile {
   IssueTextFile(const IssueTextFile&) = delete;
   IssueTextFile& operator=(const IssueTextFile&) = delete;
 
-  // Runs `tool` with its output into the file, waiting for it until `deadline` at most, and
-  // checks that the file holds exactly `lines` (numbered from 1). False, with `problem` set,
-  // when it does not.
-  bool Write(const std::string& tool, const std::vector<std::string>& lines, Clock::time_point deadline,
-             std::string& problem);
+  // Writes `lines` (numbered from 1, entry 0 unused), each ending in a line feed. False, with
+  // `problem` set, when the file cannot be written.
+  bool Write(const std::vector<std::string>& lines, std::string& problem);
 
   const std::string& Path() const { return path_; }
 

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include "console/cp437.h"
 #include "issue/issue_text.h"
@@ -12,6 +14,7 @@
 namespace bench {
 namespace {
 
+using harness::TerminalSession;
 using std::chrono::duration;
 using std::chrono::milliseconds;
 
@@ -52,23 +55,59 @@ ExpectedRows TextRows(const TextLayout& layout, int topLine, const std::vector<s
   return rows;
 }
 
-bool Shows(const TimedTerminal& terminal, const ExpectedRows& rows) {
-  return std::all_of(rows.begin(), rows.end(),
-                     [&](const auto& row) { return terminal.RowText(row.first) == row.second; });
+bool Shows(const TerminalSession& terminal, const ExpectedRows& rows) {
+  return std::all_of(rows.begin(), rows.end(), [&](const auto& row) {
+    return harness::TrimTrailingSpaces(terminal.RowText(row.first)) == row.second;
+  });
 }
 
-bool ShowsText(const TimedTerminal& terminal, const std::string& text) {
+bool ShowsText(const TerminalSession& terminal, const std::string& text) {
   for (int row = 1; row <= PcRows; ++row) {
     if (terminal.RowText(row).find(text) != std::string::npos) return true;
   }
   return false;
 }
 
+std::chrono::milliseconds Until(Clock::time_point deadline) {
+  return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(deadline - Clock::now()));
+}
+
+// What came back for one key (or for start-up): every byte read from the moment the key was
+// written until the screen showed `done` and then nothing arrived for `quiet`, or until the
+// deadline or the program's end.
+struct Response {
+  size_t Bytes = 0;
+  std::optional<Clock::time_point> LastByte;
+  bool Reached = false;  // the screen showed what was expected before the deadline
+};
+
+Response Collect(TerminalSession& terminal, const std::function<bool()>& done, milliseconds quiet,
+                 Clock::time_point deadline) {
+  const size_t before = terminal.TranscriptSize();
+  const std::optional<Clock::time_point> lastBefore = terminal.LastOutputAt();
+  Response response;
+  terminal.WaitFor([&] { return done() || terminal.HasExited(); }, Until(deadline));
+  response.Reached = done();
+  if (response.Reached && !terminal.HasExited()) terminal.WaitForQuiet(quiet, Until(deadline));
+  response.Bytes = terminal.TranscriptSize() - before;
+  if (terminal.LastOutputAt() != lastBefore) response.LastByte = terminal.LastOutputAt();
+  return response;
+}
+
+// Processor time the program has used so far, in nanoseconds (the scheduler's own account in
+// /proc/<pid>/schedstat); empty where the kernel does not keep it.
+std::optional<uint64_t> CpuNanoseconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  uint64_t nanoseconds = 0;
+  if (!(stat >> nanoseconds)) return std::nullopt;
+  return nanoseconds;
+}
+
 Clock::time_point StepDeadline(const SessionLimits& limits) {
   return std::min(Clock::now() + limits.PerStep, limits.Deadline);
 }
 
-void RunKeys(TimedTerminal& terminal, const ProgramUnderTest& program, const std::vector<KeyKind>& script,
+void RunKeys(TerminalSession& terminal, const ProgramUnderTest& program, const std::vector<KeyKind>& script,
              const std::vector<std::string>& lines, const SessionLimits& limits, SessionResult& result) {
   ReaderScreen reader;
   int topLine = 1;
@@ -87,8 +126,8 @@ void RunKeys(TimedTerminal& terminal, const ProgramUnderTest& program, const std
       expected = TextRows(program.Layout, topLine, lines);
     }
     const Clock::time_point sent = terminal.PressKey(KeyFor(kind));
-    const Response response = terminal.Collect(
-        sent, [&] { return Shows(terminal, expected); }, limits.Quiet, StepDeadline(limits));
+    const Response response = Collect(terminal, [&] { return Shows(terminal, expected); }, limits.Quiet,
+                                      StepDeadline(limits));
     KeySample sample{kind, response.Bytes, std::nullopt, response.Reached};
     if (response.LastByte) sample.LatencyMs = MillisecondsBetween(sent, *response.LastByte);
     result.Keys.push_back(sample);
@@ -96,33 +135,44 @@ void RunKeys(TimedTerminal& terminal, const ProgramUnderTest& program, const std
       const int firstRow = program.Layout.FirstTextRow;
       result.Problems.push_back("key " + std::to_string(result.Keys.size()) + " (" + KeyKindName(kind) +
                                 ") did not bring line " + std::to_string(topLine) + " to the top; row " +
-                                std::to_string(firstRow) + " shows \"" + terminal.RowText(firstRow) + "\"");
+                                std::to_string(firstRow) + " shows \"" +
+                                harness::TrimTrailingSpaces(terminal.RowText(firstRow)) + "\"");
       if (++missed == MissedKeysLimit) return;
     }
   }
 }
 
-void Quit(TimedTerminal& terminal, const ProgramUnderTest& program, const SessionLimits& limits,
+// Bytes of a key libvterm has no form for; returns the moment just before they were written.
+Clock::time_point SendKey(TerminalSession& terminal, std::string_view bytes) {
+  const Clock::time_point sent = Clock::now();
+  terminal.Send(bytes);
+  return sent;
+}
+
+void Quit(TerminalSession& terminal, const ProgramUnderTest& program, const SessionLimits& limits,
           SessionResult& result) {
-  const Clock::time_point sent =
-      program.QuitWithEscape ? terminal.PressKey(VTERM_KEY_ESCAPE) : terminal.PressCharacter('q');
+  const Clock::time_point sent = program.KeyboardProtocol ? SendKey(terminal, "\x1b[27u")
+                                 : program.QuitWithEscape  ? terminal.PressKey(VTERM_KEY_ESCAPE)
+                                                           : terminal.PressCharacter('q');
   // The quit gets its own bounded wait even after the bench's time is up, so the program ends
   // as it should rather than being killed.
-  const ExitResult exit = terminal.WaitExit(Clock::now() + limits.PerStep);
-  result.Exited = exit.Exited;
-  if (!exit.Exited) {
+  const size_t before = terminal.TranscriptSize();
+  const std::optional<int> status = terminal.WaitExit(limits.PerStep);
+  result.Exited = status.has_value();
+  if (!status) {
     result.Problems.push_back("it did not end after its quit key");
     return;
   }
-  result.ExitMs = MillisecondsBetween(sent, exit.At);
-  result.ExitBytes = exit.Bytes;
-  result.ExitStatus = exit.Status;
-  result.PeakRssKilobytes = exit.Usage.ru_maxrss;
-  const auto seconds = [](const timeval& time) {
+  result.ExitMs = MillisecondsBetween(sent, *terminal.ExitSeenAt());
+  result.ExitBytes = terminal.TranscriptSize() - before;
+  result.ExitStatus = *status;
+  const rusage& usage = terminal.ExitUsage();
+  result.PeakRssKilobytes = usage.ru_maxrss;
+  const auto milliseconds = [](const timeval& time) {
     return static_cast<double>(time.tv_sec) * 1000.0 + time.tv_usec / 1000.0;
   };
-  result.WholeRunCpuMs = seconds(exit.Usage.ru_utime) + seconds(exit.Usage.ru_stime);
-  if (!WIFEXITED(exit.Status) || WEXITSTATUS(exit.Status) != 0)
+  result.WholeRunCpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
     result.Problems.push_back("it did not exit with status 0");
 }
 
@@ -139,37 +189,45 @@ std::vector<std::string> IssueLinesUtf8() {
 SessionResult RunSession(const ProgramUnderTest& program, const std::vector<KeyKind>& script,
                          const std::vector<std::string>& issueLines, const SessionLimits& limits) {
   SessionResult result;
-  TimedTerminal terminal(program.Argv, program.Environment, PcRows, PcColumns);
+  harness::SessionOptions options;
+  options.Argv = program.Argv;
+  options.Environment = program.Environment;
+  options.Rows = PcRows;
+  options.Columns = PcColumns;
+  options.KeyboardProtocol = program.KeyboardProtocol;
+  TerminalSession terminal(options);
+  // Without a pidfd the exit is only noticed by asking every few milliseconds.
+  if (!terminal.SeesExitAtOnce()) throw std::runtime_error("the kernel gives no pidfd; the bench needs one");
 
-  Clock::time_point firstScreenFrom = terminal.Started();
   if (program.IsReader) {
     // The greeting and then the pause: the first screen is counted from the pause's end.
-    const Response greeting = terminal.Collect(
-        terminal.Started(), [&] { return ShowsText(terminal, IssueGreeting); }, limits.Quiet, StepDeadline(limits));
+    const Response greeting =
+        Collect(terminal, [&] { return ShowsText(terminal, IssueGreeting); }, limits.Quiet, StepDeadline(limits));
     result.GreetingBytes = greeting.Bytes;
     if (!greeting.Reached) {
       result.Problems.push_back("the greeting did not appear");
       return result;
     }
-    firstScreenFrom = Clock::now();
   }
   const ReaderScreen firstScreen;
   const ExpectedRows first =
       program.IsReader ? ReaderRows(firstScreen.Screen()) : TextRows(program.Layout, 1, issueLines);
-  const Response screen = terminal.Collect(
-      firstScreenFrom, [&] { return Shows(terminal, first); }, limits.Quiet,
+  const Response screen = Collect(
+      terminal, [&] { return Shows(terminal, first); }, limits.Quiet,
       std::min(Clock::now() + limits.PerStep + milliseconds(program.IsReader ? 1200 : 0), limits.Deadline));
   result.FirstScreenBytes = screen.Bytes;
   result.FirstScreenShown = screen.Reached;
-  if (terminal.FirstByte()) result.StartToFirstByteMs = MillisecondsBetween(terminal.Started(), *terminal.FirstByte());
+  if (terminal.FirstOutputAt()) {
+    result.StartToFirstByteMs = MillisecondsBetween(terminal.Started(), *terminal.FirstOutputAt());
+  }
   if (!screen.Reached) {
     result.Problems.push_back("the first screen did not appear");
     return result;
   }
 
-  const std::optional<uint64_t> cpuBefore = terminal.CpuNanoseconds();
+  const std::optional<uint64_t> cpuBefore = CpuNanoseconds(terminal.Pid());
   RunKeys(terminal, program, script, issueLines, limits, result);
-  const std::optional<uint64_t> cpuAfter = terminal.CpuNanoseconds();
+  const std::optional<uint64_t> cpuAfter = CpuNanoseconds(terminal.Pid());
   if (cpuBefore && cpuAfter) result.KeyScriptCpuNanoseconds = *cpuAfter - *cpuBefore;
 
   Quit(terminal, program, limits, result);

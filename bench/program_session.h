@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "key_script.h"
-#include "timed_terminal.h"
+#include "terminal_session.h"
 
 namespace bench {
+
+using harness::Clock;
 
 struct ProgramUnderTest {
   std::string Name;
@@ -24,6 +26,8 @@ struct ProgramUnderTest {
   TextLayout Layout;
   bool IsReader = false;        // the reader: a greeting and a pause first, its own screen to expect
   bool QuitWithEscape = false;  // otherwise with q
+  // The terminal speaks the keyboard enhancement protocol; Esc is then sent as "CSI 27 u".
+  bool KeyboardProtocol = false;
 };
 
 struct SessionLimits {

@@ -31,22 +31,22 @@ ReaderScreen::ReaderScreen() : screen_(ClearedScreen()) {
 }
 
 void ReaderScreen::ShowTopLine(int topLine) {
-  if (topLine == top_line_) return;
-  top_line_ = topLine;
+  if (topLine == topLine_) return;
+  topLine_ = topLine;
   PaintPane();
   PaintCounter();
 }
 
 void ReaderScreen::PaintPane() {
   for (int k = 0; k < PaneRows; ++k) {
-    const IssueLine& line = IssueText[top_line_ + k];
+    const IssueLine& line = IssueText[topLine_ + k];
     for (int column = 0; column < line.Length; ++column)
       screen_.Cells[k + 1][column] = {line.Text[column], PaneAttribute};
   }
 }
 
 void ReaderScreen::PaintCounter() {
-  int number = top_line_ + PaneRows - 1;
+  int number = topLine_ + PaneRows - 1;
   for (int digit = 2; digit >= 0; --digit) {
     screen_.Cells[0][CounterColumn - 1 + digit] = {static_cast<uint8_t>('0' + number % 10), BarAttribute};
     number /= 10;

@@ -36,7 +36,7 @@ class ReaderScreen {
  public:
   ReaderScreen();  // the first screen: bars, lines 1 to 23, counter 023
   void ShowTopLine(int topLine);
-  int TopLine() const { return top_line_; }
+  int TopLine() const { return topLine_; }
   const PcScreen& Screen() const { return screen_; }
 
  private:
@@ -44,7 +44,7 @@ class ReaderScreen {
   void PaintCounter();
 
   PcScreen screen_;
-  int top_line_ = 1;
+  int topLine_ = 1;
 };
 
 }  // namespace bench

@@ -2,14 +2,43 @@
 
 namespace {
 
-void AppendRgb(ByteBuffer& out, const char* prefix, const Rgb& colour) {
-  out.Append(prefix);
-  out.AppendNumber(colour.Red);
-  out.Append(';');
-  out.AppendNumber(colour.Green);
-  out.Append(';');
-  out.AppendNumber(colour.Blue);
-}
+// Some terminals (mlterm) drop a whole SGR sequence that carries more than ten parameters, so a
+// change that needs more is sent as two sequences.
+constexpr int MaxSgrParameters = 10;
+
+// Builds one or more SGR sequences from groups of parameters that must stay together (the five
+// of "38;2;r;g;b").
+struct SgrWriter {
+  ByteBuffer& Out;
+  int Count = 0;  // parameters in the sequence being written; 0 when none is open
+
+  void Begin(int parameters) {
+    if (Count != 0 && Count + parameters > MaxSgrParameters) {
+      Out.Append('m');
+      Count = 0;
+    }
+    Out.Append(Count == 0 ? "\x1b[" : ";");
+    Count += parameters;
+  }
+  void Number(int value) {
+    Begin(1);
+    Out.AppendNumber(static_cast<unsigned>(value));
+  }
+  void Rgb(int selector, const ::Rgb& colour) {
+    Begin(5);
+    Out.AppendNumber(static_cast<unsigned>(selector));
+    Out.Append(";2;");
+    Out.AppendNumber(colour.Red);
+    Out.Append(';');
+    Out.AppendNumber(colour.Green);
+    Out.Append(';');
+    Out.AppendNumber(colour.Blue);
+  }
+  void End() {
+    if (Count != 0) Out.Append('m');
+    Count = 0;
+  }
+};
 
 }  // namespace
 
@@ -23,47 +52,41 @@ void AppendRendition(ByteBuffer& out, Rendition& current, uint8_t attribute, Col
   const bool changeBlink = current.Blink != blink;
   if (!changeForeground && !changeBackground && !changeBlink) return;
 
-  out.Append("\x1b[");
-  bool first = true;
-  auto separator = [&] {
-    if (!first) out.Append(';');
-    first = false;
-  };
-  if (changeBlink) {
-    separator();
-    out.Append(blink ? "5" : "25");
+  SgrWriter sgr{out};
+  if (changeBlink && !blink && current.Blink < 0) {
+    // Whether the terminal blinks is not known (at start, or after the shell had it): the
+    // reset says so for certain, and the colours are set after it anyway.
+    sgr.Number(0);
+    current = AfterReset;
+  } else if (changeBlink) {
+    sgr.Number(blink ? 5 : 25);
     current.Blink = blink;
   }
-  if (changeForeground) {
+  if (!spaceOnly && current.Foreground != foreground) {
     if (depth == ColourDepth::TrueColour) {
-      separator();
-      AppendRgb(out, "38;2;", VgaPalette[foreground]);
+      sgr.Rgb(38, VgaPalette[foreground]);
     } else if (boldForBright) {
       const int bold = foreground >> 3;
       if (current.Bold != bold) {
-        separator();
-        out.Append(bold ? "1" : "22");
+        sgr.Number(bold ? 1 : 22);
         current.Bold = bold;
       }
-      // Light red after red is only a change of bold: the colour number stays.
+      // Bright and dark share the colour number: a change of brightness alone is only bold.
       if (current.Foreground < 0 || (current.Foreground & 7) != (foreground & 7)) {
-        separator();
-        out.AppendNumber(30 + TerminalColour(foreground & 7));
+        sgr.Number(30 + TerminalColour(foreground & 7));
       }
     } else {
-      separator();
-      out.AppendNumber((foreground & 8 ? 90 : 30) + TerminalColour(foreground & 7));
+      sgr.Number((foreground & 8 ? 90 : 30) + TerminalColour(foreground & 7));
     }
     current.Foreground = foreground;
   }
-  if (changeBackground) {
-    separator();
+  if (current.Background != background) {
     if (depth == ColourDepth::TrueColour) {
-      AppendRgb(out, "48;2;", VgaPalette[background]);
+      sgr.Rgb(48, VgaPalette[background]);
     } else {
-      out.AppendNumber(40 + TerminalColour(background));
+      sgr.Number(40 + TerminalColour(background));
     }
     current.Background = background;
   }
-  out.Append('m');
+  sgr.End();
 }

@@ -49,6 +49,10 @@ struct Rendition {
   int Bold = -1;  // only used where bright foregrounds are asked for by bold
 };
 
+// After SGR 0 nothing blinks and nothing is bold; the colours are the terminal's own, which
+// are no PC colour.
+inline constexpr Rendition AfterReset{-1, -1, 0, 0};
+
 // Appends the SGR sequence that changes `current` into the look of `attribute` (nothing when it
 // already has it) and updates `current`. With `spaceOnly` the foreground is left as it is, since
 // a blank cell shows only its background.

@@ -45,6 +45,7 @@ bool BreakPending = false;
 bool StopPending = false;
 bool ContinuePending = false;
 bool HaveCursorReport = false;
+bool HaveKeyboardFlagsReport = false;
 int ReportedRow = 0;
 int ReportedColumn = 0;
 
@@ -149,6 +150,9 @@ void Enqueue(const KeyEvent& event) {
       ReportedRow = event.First;
       ReportedColumn = event.Second;
       return;
+    case KeyEventKind::KeyboardFlagsReport:
+      HaveKeyboardFlagsReport = true;
+      return;
     case KeyEventKind::ModeReport:
       return;
   }
@@ -204,11 +208,17 @@ void PumpInput(milliseconds timeout) {
   }
 }
 
-void AskCursorPosition(int& row, int& column) {
+// With `askKeyboardProtocol` the query of the progressive keyboard enhancement protocol goes
+// first: a terminal that has the protocol answers it before the cursor report, one that has not
+// answers only the cursor report.
+void AskCursorPosition(int& row, int& column, bool askKeyboardProtocol = false) {
   HaveCursorReport = false;
-  if (!WriteTerminal("\x1b[6n")) FailTerminal();
+  HaveKeyboardFlagsReport = false;
+  if (!WriteTerminal(askKeyboardProtocol ? "\x1b[?u\x1b[6n" : "\x1b[6n")) FailTerminal();
   const milliseconds deadline = Now() + CursorReportWait;
   while (!HaveCursorReport && Now() < deadline) PumpInput(deadline - Now());
+  // Esc then comes as "CSI 27 u", with no wait to tell it from the start of another key.
+  if (askKeyboardProtocol && HaveCursorReport && HaveKeyboardFlagsReport) UseOptionalMode(KeyboardProtocolMode);
   const TerminalSize size = ReadTerminalSize();
   if (HaveCursorReport && ReportedRow >= 1 && ReportedColumn >= 1) {
     row = ReportedRow <= size.Rows ? ReportedRow : size.Rows;
@@ -223,6 +233,9 @@ void AskCursorPosition(int& row, int& column) {
 // The terminal is ours again after the shell had it: raw mode, and the screen drawn anew.
 void Regain() {
   RetakeTerminal();
+  // The window grew on request and was given back for the stop: asked to grow again, so that
+  // the key bar comes back too.
+  if (TakeSizeGivenBack()) AskedForSize = false;
   const TerminalSize size = ReadTerminalSize();
   ResizeView(View, size.Rows, size.Columns);
   int row = size.Rows;
@@ -307,6 +320,15 @@ void CheckBreak() {
   DiscardKeys();
   // A terminal that has stopped reading must not keep the program from ending.
   BoundWrites();
+  if (Interactive && View.Mode != ViewMode::Inline) {
+    // At the cursor, "^C" would land on the title bar, which the prompt's line then scrolls out
+    // of view (for good where there is no scrollback). It goes on a line of its own below the
+    // screen, with the prompt after it.
+    Flush();
+    LeaveTerminal();
+    WriteTerminal("^C\r\n");
+    std::exit(255);
+  }
   Screen.WriteText("^C\r\n");
   EndProgram(255);
 }
@@ -356,7 +378,20 @@ TerminalTraits ReadTraits() {
   }
   const char* term = std::getenv("TERM");
   traits.BoldForBright = term != nullptr && std::strcmp(term, "linux") == 0;
+  // GNU screen erases in its own background unless bce is on, which it is not by default (tmux
+  // also names itself screen, but sets TMUX and erases in the current background).
+  const bool inScreen = std::getenv("STY") != nullptr ||
+                        (term != nullptr && std::strncmp(term, "screen", 6) == 0 && std::getenv("TMUX") == nullptr);
+  traits.ErasesInBackground = !inScreen;
+  traits.InsideTmux = std::getenv("TMUX") != nullptr;
   return traits;
+}
+
+// Terminals take DECSCUSR or ignore it, but for the Linux console, whose parser ends the sequence
+// at its space and shows the final 'q'; its own cursor is the PC's underline already.
+bool CanSetCursorShape() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || (std::strncmp(term, "linux", 5) != 0 && std::strcmp(term, "dumb") != 0);
 }
 
 void KeepFirstArgument(int argc, char** argv) {
@@ -387,10 +422,11 @@ void SetUpConsole(int argc, char** argv) {
     return;
   }
   Traits = ReadTraits();
+  if (CanSetCursorShape()) UseOptionalMode(CursorShapeMode);
   const TerminalSize size = ReadTerminalSize();
   int row = size.Rows;
   int column = 1;
-  AskCursorPosition(row, column);
+  AskCursorPosition(row, column, true);
   // The PC's text attribute at the cursor: the DOS prompt's light grey on black.
   Screen.Reset(column, row, 0x07);
   BeginInlineView(View, Screen, size.Rows, size.Columns, row, column);

@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include "console/cp437.h"
+#include "console/pc_key_from_number.h"
 
 // Terminals name the same key in many ways (CSI or SS3, with or without a modifier parameter,
 // the Linux console's own F1-F5, rxvt's modifier finals). A finished sequence is first reduced to
@@ -219,6 +220,18 @@ bool IsCursorReport(const Sequence& sequence) {
          sequence.ParameterCount == 2 && sequence.Present[0] && sequence.Present[1];
 }
 
+bool IsKeyboardFlagsReport(const Sequence& sequence) {
+  return sequence.Valid && sequence.Final == 'u' && sequence.Marker == '?' && sequence.Intermediate == 0 &&
+         sequence.ParameterCount == 1 && sequence.Present[0];
+}
+
+// "CSI number u" or "CSI number ; modifiers u": a key as the progressive keyboard enhancement
+// protocol reports it (Esc as "CSI 27 u", Ctrl-C as "CSI 99 ; 5 u").
+bool IsNumberedKey(const Sequence& sequence) {
+  return sequence.Valid && sequence.Final == 'u' && sequence.Marker == 0 && sequence.Intermediate == 0 &&
+         (sequence.ParameterCount == 1 || sequence.ParameterCount == 2) && sequence.Present[0];
+}
+
 // "ESC [ 200 ~" starts a bracketed paste.
 bool IsPasteStart(const Sequence& sequence) {
   return sequence.Valid && sequence.Final == '~' && sequence.Marker == 0 && sequence.Intermediate == 0 &&
@@ -282,6 +295,17 @@ void FinishSequence(KeyDecoder& decoder, uint8_t finalByte, std::chrono::millise
   }
   if (introducer == State::Csi && IsModeReport(sequence)) {
     writer.Push({KeyEventKind::ModeReport, 0, sequence.Parameters[0], sequence.Parameters[1]});
+    return;
+  }
+  if (introducer == State::Csi && IsKeyboardFlagsReport(sequence)) {
+    writer.Push({KeyEventKind::KeyboardFlagsReport, 0, sequence.Parameters[0], 0});
+    return;
+  }
+  if (introducer == State::Csi && IsNumberedKey(sequence)) {
+    const bool modified = sequence.ParameterCount == 2 && sequence.Present[1];
+    if (const auto event = PcKeyFromNumber(sequence.Parameters[0], modified ? sequence.Parameters[1] : 1)) {
+      writer.Push(*event);
+    }
     return;
   }
   const TerminalKey key = NormaliseKey(introducer, sequence);

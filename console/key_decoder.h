@@ -27,10 +27,13 @@ enum class KeyEventKind : uint8_t {
   Suspend,       // Ctrl-Z
   CursorReport,  // reply to a cursor position query: First is the row, Second the column (1-based)
   ModeReport,    // reply to a DEC private mode query: First is the mode, Second its state
+  // Reply to "CSI ? u", the query of the progressive keyboard enhancement protocol: the terminal
+  // speaks it. First holds the flags in force.
+  KeyboardFlagsReport,
 };
 
 // Code is 0 for every kind but Key and Extended; First and Second are 0 for every kind but the
-// two reports.
+// reports.
 struct KeyEvent {
   KeyEventKind Kind;
   uint8_t Code;

@@ -28,6 +28,21 @@ int LastContentRow(const ScreenModel& model) {
   return 0;
 }
 
+// Draws the model's first `rows` rows from scratch, as far as they fit across, and puts the
+// prompt below them in the terminal's own colours.
+void ShowModelRows(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out,
+                   int rows) {
+  EraseTerminal(view, out);
+  const int columns = view.Columns < ScreenColumns ? view.Columns : ScreenColumns;
+  for (int row = 0; row < rows; ++row) {
+    MoveTo(view, out, row + 1, 1);
+    for (int column = 0; column < columns; ++column) WriteCell(view, model, traits, out, row, column);
+  }
+  ResetRendition(view, out);
+  const int promptRow = model.CursorRow > rows && model.CursorRow <= view.Rows ? model.CursorRow : rows + 1;
+  MoveTo(view, out, promptRow, 1);
+}
+
 }  // namespace
 
 void RenderFrame(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out) {
@@ -105,17 +120,26 @@ void RenderLeave(const ScreenModel& model, TerminalView& view, const TerminalTra
     ResetRendition(view, out);
     return;
   }
+  const int lastRow = LastContentRow(model);
   if (view.Mode == ViewMode::TooSmall) {
+    if (lastRow < view.Rows) {
+      // What the program wrote last (the closing lines after Esc) fits above the prompt: it
+      // replaces the notice, cut to the terminal's width.
+      ShowModelRows(model, view, traits, out, lastRow);
+      return;
+    }
     ResetRendition(view, out);
     MoveTo(view, out, view.CursorRow, 1);
     return;
   }
-  const int lastRow = LastContentRow(model);
   const int visible = VisibleRows(view);
   if (lastRow < model.CursorRow && model.CursorRow <= visible) {
     // Nothing below the cursor: the prompt follows the last text written, as after any command.
+    // From the cursor on, the terminal's own colours come back, so that a light-themed terminal
+    // is light again under the shell's next output.
     MoveTo(view, out, model.CursorRow, model.CursorColumn);
     ResetRendition(view, out);
+    out.Append("\x1b[J");
     return;
   }
   // Rows of the screen below the terminal's bottom are shown by scrolling them into view, so

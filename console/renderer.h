@@ -15,6 +15,10 @@ struct TerminalTraits {
   bool Utf8 = true;                           // glyphs as UTF-8; otherwise ASCII stand-ins
   ColourDepth Colours = ColourDepth::Standard16;
   bool BoldForBright = false;                 // the Linux console: bright foregrounds through bold
+  // Erased and scrolled-in cells take the current background (xterm, tmux, the Linux console;
+  // GNU screen only with bce on). Without it, every blank the screen needs is written out.
+  bool ErasesInBackground = true;
+  bool InsideTmux = false;  // the too-small notice can say how to get tmux's status row back
 };
 
 enum class ViewMode : uint8_t {

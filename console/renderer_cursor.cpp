@@ -53,15 +53,18 @@ MoveBytes Absolute(int row, int column) {
   return move;
 }
 
-// Along the row from column `from` to `column`: straight there, or back to the start of the
-// row and forward from it. Empty when the cursor is there.
-MoveBytes WithinRow(int from, int column) {
+// Along the row from the cursor's column to `column`: straight there, or back to the start of
+// the row and forward from it. Empty when the cursor is there. A cursor past the last column
+// (see WriteCell) may be on it or beyond it, so only the start of the row is a known point.
+MoveBytes WithinRow(const TerminalView& view, int column) {
+  const int from = view.CursorColumn;
   MoveBytes direct;
   if (from == column) return direct;
   AppendCsi(direct, column > from ? column - from : from - column, column > from ? 'C' : 'D');
   MoveBytes fromStart;
   fromStart.Append('\r');
   if (column != 1) AppendCsi(fromStart, column - 1, 'C');
+  if (from > view.Columns) return fromStart;
   return Shorter(direct, fromStart);
 }
 
@@ -70,11 +73,11 @@ MoveBytes WithinRow(int from, int column) {
 MoveBytes BestMove(const TerminalView& view, int row, int column) {
   const MoveBytes absolute = Absolute(row, column);
   if (!view.CursorKnown) return absolute;
-  if (view.CursorRow == row) return Shorter(absolute, WithinRow(view.CursorColumn, column));
+  if (view.CursorRow == row) return Shorter(absolute, WithinRow(view, column));
   if (view.CursorRow + 1 == row && LineFeedIsSafe(view)) {
     MoveBytes down;
     down.Append('\n');
-    down.Append(WithinRow(view.CursorColumn, column).View());
+    down.Append(WithinRow(view, column).View());
     return Shorter(absolute, down);
   }
   return absolute;
@@ -87,7 +90,7 @@ int MoveCost(const TerminalView& view, int row, int column) {
 }
 
 void MoveWithinRow(TerminalView& view, ByteBuffer& out, int column) {
-  out.Append(WithinRow(view.CursorColumn, column).View());
+  out.Append(WithinRow(view, column).View());
   view.CursorColumn = column;
 }
 

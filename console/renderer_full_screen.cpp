@@ -25,8 +25,9 @@ void ApplyScroll(const ScrollPlan& plan, TerminalView& view, const ScreenModel& 
   const int firstNewRow = plan.Shift > 0 ? plan.Bottom - shift + 1 : plan.Top;
   // Scrolled-in lines take the current background across the whole terminal. Where the
   // terminal is 80 columns wide, that of the rows about to be drawn there is picked, so their
-  // blanks need no drawing; a wider terminal keeps its own colours past column 80.
-  const bool exactWidth = view.Columns == ScreenColumns;
+  // blanks need no drawing; a wider terminal keeps its own colours past column 80, and one
+  // that does not erase in the current background (GNU screen without bce) everywhere.
+  const bool exactWidth = view.Columns == ScreenColumns && traits.ErasesInBackground;
   int column = 1;
   if (exactWidth) {
     // Where the new row's first glyph stands on that background, its foreground goes in the
@@ -121,7 +122,7 @@ void EraseTerminal(TerminalView& view, ByteBuffer& out) {
 void RenderFullScreen(const ScreenModel& model, TerminalView& view, const TerminalTraits& traits, ByteBuffer& out) {
   if (view.NeedsClear) EraseTerminal(view, out);
   const int visible = VisibleRows(view);
-  const ScrollPlan plan = PlanScroll(view, model, visible);
+  const ScrollPlan plan = PlanScroll(view, model, visible, traits.ErasesInBackground);
   const int cursorRow = model.CursorRow - 1;
   // Drawn before the scrolling, a row inside the region would only be moved away.
   const bool cursorRowMayGoFirst =

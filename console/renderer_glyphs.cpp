@@ -38,15 +38,15 @@ const GlyphBytes& GlyphFor(uint8_t code, const TerminalTraits& traits) {
 void ResetRendition(TerminalView& view, ByteBuffer& out) {
   if (view.SgrIsDefault) return;
   out.Append("\x1b[0m");
-  view.Sgr = Rendition{};
+  view.Sgr = AfterReset;
   view.SgrIsDefault = true;
 }
 
 void ApplyRendition(TerminalView& view, const TerminalTraits& traits, ByteBuffer& out, uint8_t attribute,
                     bool spaceOnly) {
   if (view.SgrIsDefault) {
-    // After SGR 0 the terminal's own colours are in force: every part must be set.
-    view.Sgr = Rendition{};
+    // After SGR 0 the terminal's own colours are in force: both colours must be set.
+    view.Sgr = AfterReset;
     view.SgrIsDefault = false;
   }
   AppendRendition(out, view.Sgr, attribute, traits.Colours, traits.BoldForBright, spaceOnly);
@@ -73,8 +73,11 @@ void WriteCell(TerminalView& view, const ScreenModel& model, const TerminalTrait
   out.Append(std::string_view(glyph.Bytes, glyph.Length));
   view.Shown[row][column] = cell;
   view.State[row][column] = ShownState::Cell;
-  // Autowrap is off: a glyph in the last column leaves the cursor there.
-  if (view.CursorColumn < view.Columns) ++view.CursorColumn;
+  // Autowrap is off, and a glyph in the last column leaves the cursor on that column in some
+  // terminals (xterm, urxvt) and just past it in others (kitty, alacritty, mlterm), where "one
+  // left" then lands on the last column. Columns + 1 stands for "one or the other": the next
+  // move starts from column 1.
+  if (view.CursorColumn <= view.Columns) ++view.CursorColumn;
 }
 
 }  // namespace render

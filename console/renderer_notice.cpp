@@ -8,12 +8,17 @@ namespace render {
 // Word-wrapped to the terminal's width (autowrap is off, so the terminal would cut it instead).
 void ShowNotice(TerminalView& view, const TerminalTraits& traits, ByteBuffer& out) {
   EraseTerminal(view, out);
-  char text[160];
+  char text[256];
   const char* times = traits.Utf8 ? "\xC3\x97" : "x";
+  // A tmux pane in a terminal of the common 80 x 24 is a row short: tmux's status line has it.
+  const bool tmuxStatusRow = traits.InsideTmux && view.Columns >= MinimumColumns && view.Rows == MinimumRows - 1;
+  const char* advice = tmuxStatusRow ? "tmux's status line takes a row: \"tmux set status off\" gives it back, or "
+                                       "make the window larger."
+                                     : "Make the window larger.";
   const int written = std::snprintf(text, sizeof text,
                                     "Folianto needs a terminal of at least 80 %s 24 (80 %s 25 shows the key bar); "
-                                    "this one is %d %s %d. Make the window larger.",
-                                    times, times, view.Columns, times, view.Rows);
+                                    "this one is %d %s %d. %s",
+                                    times, times, view.Columns, times, view.Rows, advice);
   const int capacity = static_cast<int>(sizeof text) - 1;
   const int length = written < 0 ? 0 : (written < capacity ? written : capacity);
 

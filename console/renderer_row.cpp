@@ -44,6 +44,8 @@ void DrawRow(TerminalView& view, const ScreenModel& model, const TerminalTraits&
     }
   }
   if (eraseFrom >= 0 && ScreenColumns - eraseFrom < ShortestErasedTail) eraseFrom = -1;
+  // An erase that leaves the terminal's own background instead of the PC's is no erase at all.
+  if (!traits.ErasesInBackground) eraseFrom = -1;
   const int drawEnd = eraseFrom >= 0 ? eraseFrom : ScreenColumns;
 
   int column = 0;

@@ -119,7 +119,7 @@ ScrollPlan PlanBlanking(const TerminalView& view, const ScreenModel& model, int 
 
 }  // namespace
 
-ScrollPlan PlanScroll(const TerminalView& view, const ScreenModel& model, int visibleRows) {
+ScrollPlan PlanScroll(const TerminalView& view, const ScreenModel& model, int visibleRows, bool erasesInBackground) {
   uint64_t modelHash[ScreenRows];
   uint64_t shownHash[ScreenRows];
   int firstChanged = -1;
@@ -175,7 +175,7 @@ ScrollPlan PlanScroll(const TerminalView& view, const ScreenModel& model, int vi
     }
   }
   if (best.Moved * 2 < changed) {
-    const ScrollPlan blanking = PlanBlanking(view, model, visibleRows);
+    const ScrollPlan blanking = erasesInBackground ? PlanBlanking(view, model, visibleRows) : ScrollPlan{};
     if (blanking.Gain > best.Gain) best = blanking;
   }
   return best;

@@ -17,7 +17,9 @@ struct ScrollPlan {
 
 // Finds the region and shift that let the terminal's scrolling bring the most rows into place,
 // or, where few rows can be brought into place, the rows best blanked before drawing (scrolled
-// by their own height). Only the first `visibleRows` rows are on the terminal.
-ScrollPlan PlanScroll(const TerminalView& view, const ScreenModel& model, int visibleRows);
+// by their own height). Only the first `visibleRows` rows are on the terminal. Blanking is for
+// terminals that erase in the current background only.
+ScrollPlan PlanScroll(const TerminalView& view, const ScreenModel& model, int visibleRows,
+                      bool erasesInBackground = true);
 
 }  // namespace render

@@ -88,6 +88,20 @@ constexpr int CrashSignals[] = {
 #endif
 };
 
+// Modes only some terminals have, in the order of OptionalMode's bits: set once the program
+// knows the terminal has them, and from then on set and undone with the table's. The terminal's
+// own cursor shape comes back with DECSCUSR 0; the keyboard flags pushed are popped.
+struct OptionalModeChange {
+  const char* Set;
+  const char* Reset;
+};
+constexpr OptionalModeChange OptionalModeChanges[] = {
+    {"\x1b[3 q", "\x1b[0 q"},
+    {"\x1b[>1u", "\x1b[<u"},
+};
+constexpr int OptionalModeCount = sizeof OptionalModeChanges / sizeof OptionalModeChanges[0];
+volatile sig_atomic_t OptionalModes = 0;
+
 termios OriginalModes;
 bool HaveOriginalModes = false;
 volatile sig_atomic_t Taken = 0;
@@ -114,6 +128,7 @@ bool SizeRequested = false;
 constexpr std::chrono::milliseconds SizeGrantWindow{1000};
 char SizeUndo[32];
 volatile sig_atomic_t SizeUndoLength = 0;
+volatile sig_atomic_t SizeGivenBack = 0;
 
 bool IsEndingSignal(int signal) {
   for (const int ending : EndingSignals) {
@@ -160,6 +175,7 @@ void WriteSizeUndo() {
     return;
   }
   [[maybe_unused]] const ssize_t ignored = write(OutputFd, SizeUndo, static_cast<size_t>(SizeUndoLength));
+  SizeGivenBack = 1;
 }
 
 void SetOriginalModes() {
@@ -170,11 +186,34 @@ void SetOriginalModes() {
   }
 }
 
+size_t TextLength(const char* text) {
+  size_t length = 0;
+  while (text[length] != 0) ++length;
+  return length;
+}
+
+// Sets or undoes (in the reverse order) the optional modes in use. From the crash handler only
+// plain write calls are safe.
+void WriteOptionalModes(bool set, bool fromCrash) {
+  const unsigned modes = static_cast<unsigned>(OptionalModes);
+  for (int k = 0; k < OptionalModeCount; ++k) {
+    const int index = set ? k : OptionalModeCount - 1 - k;
+    if (!(modes & (1u << index))) continue;
+    const char* text = set ? OptionalModeChanges[index].Set : OptionalModeChanges[index].Reset;
+    if (fromCrash) {
+      [[maybe_unused]] const ssize_t ignored = write(OutputFd, text, TextLength(text));
+    } else {
+      [[maybe_unused]] const bool written = WriteTerminal(std::string_view(text, TextLength(text)));
+    }
+  }
+}
+
 // A crash still leaves the terminal usable: the modes go back, then the signal does what it
 // would have done.
 void OnCrashSignal(int signal) {
   if (Taken) {
     Taken = 0;
+    WriteOptionalModes(false, true);
     [[maybe_unused]] ssize_t ignored = write(OutputFd, RestoreModes.Text, RestoreModes.Length);
     WriteSizeUndo();
     ignored = write(OutputFd, CrashTail.data(), CrashTail.size());
@@ -273,7 +312,9 @@ bool Take() {
     if (errno != EINTR) return false;
   }
   Taken = 1;
-  return WriteTerminal(TakeModes.View());
+  if (!WriteTerminal(TakeModes.View())) return false;
+  WriteOptionalModes(true, false);
+  return true;
 }
 
 }  // namespace
@@ -301,6 +342,7 @@ void ReleaseTerminal() {
   // In the background the terminal is the shell's, which has put its own modes back: anything
   // written now would land on its screen.
   if (!InForeground()) return;
+  WriteOptionalModes(false, false);
   [[maybe_unused]] const bool written = WriteTerminal(RestoreModes.View());
   WriteSizeUndo();
   SetOriginalModes();
@@ -309,6 +351,17 @@ void ReleaseTerminal() {
 void RetakeTerminal() {
   if (Taken || !HaveOriginalModes) return;
   [[maybe_unused]] const bool taken = Take();
+}
+
+void UseOptionalMode(OptionalMode mode) {
+  if (static_cast<unsigned>(OptionalModes) & mode) return;
+  for (int k = 0; k < OptionalModeCount; ++k) {
+    if (mode == (1u << k)) {
+      const char* text = OptionalModeChanges[k].Set;
+      [[maybe_unused]] const bool written = WriteTerminal(std::string_view(text, TextLength(text)));
+    }
+  }
+  OptionalModes = static_cast<sig_atomic_t>(static_cast<unsigned>(OptionalModes) | mode);
 }
 
 TerminalSize ReadTerminalSize() {
@@ -322,6 +375,12 @@ void NoteSizeRequest(TerminalSize before, TerminalSize asked) {
   SizeAsked = asked;
   SizeAskedAt = std::chrono::steady_clock::now();
   SizeRequested = true;
+}
+
+bool TakeSizeGivenBack() {
+  const bool given = SizeGivenBack != 0;
+  SizeGivenBack = 0;
+  return given;
 }
 
 void NoteResize(TerminalSize now) {

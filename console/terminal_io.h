@@ -43,6 +43,15 @@ void ReleaseTerminal();
 // once the program is in the foreground again.
 void RetakeTerminal();
 
+// Modes only some terminals have, one bit each. Once the program knows the terminal has one,
+// UseOptionalMode sets it at once, and from then on it is undone on every way out (the crash
+// handler's and a stop's included) and set again when the terminal is taken back.
+enum OptionalMode : unsigned {
+  CursorShapeMode = 1u << 0,       // the PC's cursor, a blinking underline (DECSCUSR)
+  KeyboardProtocolMode = 1u << 1,  // keys reported unambiguously, Esc as "CSI 27 u" (flag 1 pushed)
+};
+void UseOptionalMode(OptionalMode mode);
+
 TerminalSize ReadTerminalSize();
 
 // The program asked the window to grow from `before` to `asked`. Should the window reach that
@@ -50,6 +59,8 @@ TerminalSize ReadTerminalSize();
 // long as it still has that size.
 void NoteSizeRequest(TerminalSize before, TerminalSize asked);
 void NoteResize(TerminalSize now);
+// Whether the window was asked back since the last call: the program may ask it to grow again.
+bool TakeSizeGivenBack();
 
 // Writes all of `bytes` to the terminal. False when the terminal failed (gone, EIO, EPIPE,
 // ENOSPC) or a signal asked the program to end while the write was stuck; once the program is

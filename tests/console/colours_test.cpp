@@ -26,8 +26,8 @@ TEST(Colours, StandardSixteenColours) {
     uint8_t attribute;
     const char* sgr;
   } cases[] = {
-      {0x0F, "\x1b[25;97;40m"}, {0x1B, "\x1b[25;96;44m"}, {0x07, "\x1b[25;37;40m"},
-      {0x06, "\x1b[25;33;40m"}, {0x4E, "\x1b[25;93;41m"}, {0x8C, "\x1b[5;91;40m"},
+      {0x0F, "\x1b[0;97;40m"}, {0x1B, "\x1b[0;96;44m"}, {0x07, "\x1b[0;37;40m"},
+      {0x06, "\x1b[0;33;40m"}, {0x4E, "\x1b[0;93;41m"}, {0x8C, "\x1b[5;91;40m"},
   };
   for (const auto& c : cases) {
     Rendition unknown;
@@ -37,7 +37,11 @@ TEST(Colours, StandardSixteenColours) {
 
 TEST(Colours, TrueColourUsesTheVgaPalette) {
   Rendition unknown;
-  EXPECT_EQ(Sgr(unknown, 0x16, ColourDepth::TrueColour), "\x1b[25;38;2;170;85;0;48;2;0;0;170m");
+  // Eleven parameters would be one too many for some terminals: the background goes apart.
+  EXPECT_EQ(Sgr(unknown, 0x16, ColourDepth::TrueColour), "\x1b[0;38;2;170;85;0m\x1b[48;2;0;0;170m");
+  Rendition reset = AfterReset;
+  EXPECT_EQ(Sgr(reset, 0x1B, ColourDepth::TrueColour), "\x1b[38;2;85;255;255;48;2;0;0;170m");
+  EXPECT_EQ(Sgr(reset, 0x8F, ColourDepth::TrueColour), "\x1b[5;38;2;255;255;255m\x1b[48;2;0;0;0m");
 }
 
 TEST(Colours, OnlyWhatChangedIsSent) {
@@ -53,9 +57,8 @@ TEST(Colours, OnlyWhatChangedIsSent) {
 
 TEST(Colours, LinuxConsoleBrightensByBold) {
   Rendition current;
-  EXPECT_EQ(Sgr(current, 0x0B, ColourDepth::Standard16, true), "\x1b[25;1;36;40m");
-  // Light cyan to cyan is only a change of bold.
-  EXPECT_EQ(Sgr(current, 0x03, ColourDepth::Standard16, true), "\x1b[22m");
+  EXPECT_EQ(Sgr(current, 0x0B, ColourDepth::Standard16, true), "\x1b[0;1;36;40m");
+  EXPECT_EQ(Sgr(current, 0x03, ColourDepth::Standard16, true), "\x1b[22m") << "cyan stays; only bold goes";
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   SetForeground(11);
   WriteLine("console demo: before the first clear");
-  PauseMs(argc > 2 && mode == "pause" ? std::atoi(argv[2]) : 300);
+  PauseMs(300);
   ClearScreen();
   if (mode == "lines") {
     const int count = argc > 2 ? std::atoi(argv[2]) : 30;

@@ -55,6 +55,7 @@ TEST(Restore, EveryWayOutLeavesTheTerminalAsItWas) {
     }
     EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << c.name;
     EXPECT_TRUE(session.CursorVisible()) << c.name;
+    EXPECT_FALSE(session.AlternateScreen()) << c.name << ": the reader draws on the normal screen, which stays";
     const std::string tail = session.Transcript().substr(session.TranscriptSize() - 40);
     EXPECT_NE(tail.find("\x1b[?7h"), std::string::npos) << c.name << ": autowrap back on";
     if (c.exitCode != 0) {
@@ -94,7 +95,7 @@ TEST(Restore, SuspendAndContinueInAShell) {
   ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience));
   session.Send("stty -g > " + dir + "/after; exit\r");
   ASSERT_TRUE(session.WaitExit(Patience).has_value());
-  auto read = [&](const char* name) { return ReadFile(dir + "/" + name); };
+  auto read = [&](const char* name) { return harness::ReadFile(dir + "/" + name); };
   EXPECT_FALSE(read("before").empty());
   EXPECT_EQ(read("stopped"), read("before"));
   EXPECT_EQ(read("after"), read("before"));

@@ -1,15 +1,17 @@
 // What the end-to-end tests share: where the binaries are, the issue's lines as the terminal
-// shows them, and waits for the reader's screen.
+// must show them, and waits for the reader's screen.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "console/cp437.h"
+#include "file_text.h"
 #include "issue/issue_text.h"
 #include "screen_expect.h"
 #include "terminal_session.h"
@@ -17,6 +19,7 @@
 namespace e2e {
 
 using namespace std::chrono_literals;
+using harness::ReadFile;
 
 inline constexpr auto Patience = 10s;  // the bound on every wait for the program
 
@@ -29,20 +32,29 @@ inline harness::SessionOptions Reader(std::vector<std::string> arguments = {}, i
   return options;
 }
 
-// Code page 437 text as the terminal shows it in UTF-8.
-inline std::string Utf8Of(const uint8_t* text, int length) {
-  std::string out;
-  for (int k = 0; k < length; ++k) {
-    char bytes[3];
-    out.append(bytes, static_cast<size_t>(EncodeUtf8(Cp437ToUnicode(text[k]), bytes)));
-  }
-  return out;
+// The issue's lines as the screen must show them, in UTF-8 with the padding trimmed: the
+// checked-in golden copy of the issue (tests/issue/golden), so that the expected screens do not
+// come from the program's own line table or glyph table. Numbered from 1.
+inline const std::string& ExpectedLine(int number) {
+  static const std::vector<std::string> lines = [] {
+    std::string folder = __FILE__;
+    folder.erase(folder.find_last_of('/') + 1);
+    std::istringstream text(harness::ReadFile(folder + "../issue/golden/issue.txt"));
+    std::vector<std::string> read(1);
+    for (std::string line; std::getline(text, line);) read.push_back(line);
+    return read;
+  }();
+  return lines.at(static_cast<size_t>(number));
 }
 
-inline std::string Utf8Of(std::string_view text) {
-  return Utf8Of(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+// The two lines of 79 characters: past their end, column 80 keeps what an earlier paint left.
+inline constexpr int ShortLines[] = {93, 129};
+
+inline bool IsShortLine(int number) {
+  return std::find(std::begin(ShortLines), std::end(ShortLines), number) != std::end(ShortLines);
 }
 
+// The program's own entry, for what a test assumes about the issue (never for expected text).
 inline const IssueLine& Line(int number) {
   static const bool loaded = [] {
     LoadIssueText();
@@ -51,8 +63,6 @@ inline const IssueLine& Line(int number) {
   (void)loaded;
   return IssueText[number];
 }
-
-inline std::string LineText(int number) { return Utf8Of(Line(number).Text, Line(number).Length); }
 
 // Columns 76 to 78 of the title bar (by cell: the bar's glyphs take more than a byte).
 inline std::string Counter(const harness::TerminalSession& session) {
@@ -74,10 +84,11 @@ inline ::testing::AssertionResult ShowsPage(const harness::TerminalSession& sess
     const int line = topLine + row - 2;
     // Only the line's own cells: past a short line, column 80 shows what an earlier paint left.
     std::string shown;
-    for (int column = 1; column <= Line(line).Length; ++column) shown += session.Cell(row, column).Text;
-    if (shown != LineText(line)) {
+    for (int column = 1; column <= (IsShortLine(line) ? 79 : 80); ++column) shown += session.Cell(row, column).Text;
+    shown = harness::TrimTrailingSpaces(shown);
+    if (shown != ExpectedLine(line)) {
       return ::testing::AssertionFailure() << "row " << row << " should show line " << line << ":\n  \""
-                                           << LineText(line) << "\"\nbut shows\n  \"" << shown << "\"\n"
+                                           << ExpectedLine(line) << "\"\nbut shows\n  \"" << shown << "\"\n"
                                            << session.ScreenDump();
     }
   }
@@ -104,13 +115,6 @@ inline harness::SessionOptions InteractiveShell() {
   options.Argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
   options.Environment = {{"PS1", "$ "}};
   return options;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace e2e

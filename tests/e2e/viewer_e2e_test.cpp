@@ -11,8 +11,10 @@ namespace {
 using harness::RowIs;
 using harness::TerminalSession;
 
-const std::string TitleBar = Utf8Of(" ISSUE #05      .\xFA(  K    O    V    R    A    L    i    S  )\xFA.       Line: 023 ");
-const std::string KeyBar = Utf8Of(" Folianto v1.00 --- Coded by: Zephrondalix \xB3 Use \x18/\x19/PgUp/PgDn to scroll text. ");
+// As the screen shows them, written out here rather than taken from the program's texts and
+// glyph table: 0xFA is the middle dot, 0xB3 the vertical line, 0x18 and 0x19 the arrows.
+const std::string TitleBar = " ISSUE #05      .·(  K    O    V    R    A    L    i    S  )·.       Line: 023 ";
+const std::string KeyBar = " Folianto v1.00 --- Coded by: Zephrondalix │ Use ↑/↓/PgUp/PgDn to scroll text. ";
 const std::string Greeting[] = {"Folianto v1.00 --- Coded by: Zephrondalix",
                                 "Copyright (c) 1995 Zephrondalix. All rights reserved.", "",
                                 "This is [KOVRALiS] Issue #5..."};
@@ -33,15 +35,18 @@ TEST(Reader, GreetsWhereTheShellLeftTheCursorThenPausesAndOpens) {
   options.Prefill = "$ make\r\nall done\r\n$ folianto\r\n";
   TerminalSession session(options);
   ASSERT_TRUE(session.WaitForText(Greeting[3], Patience)) << session.ScreenDump();
-  const auto greeted = std::chrono::steady_clock::now();
+  const auto greeted = harness::Clock::now();
   EXPECT_TRUE(RowIs(session, 1, "$ make"));
   EXPECT_TRUE(RowIs(session, 3, "$ folianto"));
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(RowIs(session, 4 + k, Greeting[k]));
   // Light cyan, the colour set before the greeting.
   EXPECT_EQ(session.Cell(4, 1).ForegroundIndex, 14);
   ASSERT_TRUE(WaitForReader(session));
-  const auto elapsed = std::chrono::steady_clock::now() - greeted;
-  EXPECT_GE(elapsed, 1100ms) << "the greeting stays for 1.2 seconds";
+  // The greeting stays for 1.2 seconds: at least that long from the start, and not much more
+  // from when it was seen (the bound is loose, for loaded machines).
+  const auto now = harness::Clock::now();
+  EXPECT_GE(now - session.Started(), 1200ms);
+  EXPECT_LT(now - greeted, 2500ms);
   // The shell's lines went up into the scrollback when the screen was cleared, not lost.
   const auto scrollback = session.Scrollback();
   ASSERT_GE(scrollback.size(), 3u);
@@ -103,14 +108,17 @@ TEST(Reader, KeysMoveThePaneWithinItsBounds) {
       {"SS3 and modified forms", std::string("\x1bOB\x1b[1;5B\x1b[6;2~"), 26},
       {"other keys change nothing", std::string(Down) + "q \r\x1bOP\x1b[D\x1b[H\x1b[2~\x1b[15~", 2},
   };
+  // One reader for every case, each starting from the top.
+  TerminalSession session(Reader());
+  ASSERT_TRUE(WaitForPage(session, 1));
   for (const auto& c : cases) {
-    TerminalSession session(Reader());
-    ASSERT_TRUE(WaitForPage(session, 1)) << c.name;
     session.Send(c.keys);
     EXPECT_TRUE(WaitForPage(session, c.topLine)) << c.name;
     // Nothing more is drawn once the keys are handled.
-    EXPECT_TRUE(session.WaitForQuiet(100ms, Patience));
+    EXPECT_TRUE(session.WaitForQuiet(100ms, Patience)) << c.name;
     EXPECT_TRUE(ShowsPage(session, c.topLine)) << c.name;
+    session.Send(Times(PgUp, 14));
+    ASSERT_TRUE(WaitForPage(session, 1)) << "back to the top after " << c.name;
   }
 }
 
@@ -127,7 +135,7 @@ TEST(Reader, AShortLineLeavesColumn80AsTheLineBeforeItLeftIt) {
   // Lines 93 and 129 are 79 characters long. Scrolled onto the row of the full line before
   // them, they leave that line's column 80 as it was: in this issue always the full line's
   // blank, so the row reads cleanly. (The unit tests plant a glyph there to show it stays.)
-  for (int shortLine : {93, 129}) {
+  for (int shortLine : ShortLines) {
     ASSERT_EQ(Line(shortLine).Length, 79);
     const int before = shortLine - 1;
     ASSERT_EQ(Line(before).Length, 80);
@@ -142,7 +150,7 @@ TEST(Reader, AShortLineLeavesColumn80AsTheLineBeforeItLeftIt) {
     const harness::CellView now = session.Cell(4, 80);
     EXPECT_EQ(now.Text, left.Text) << "line " << shortLine << "\n" << session.ScreenDump();
     EXPECT_EQ(now.BackgroundIndex, 0);
-    EXPECT_EQ(harness::TrimTrailingSpaces(session.RowText(4)), LineText(shortLine).substr(0, LineText(shortLine).find_last_not_of(' ') + 1));
+    EXPECT_EQ(harness::TrimTrailingSpaces(session.RowText(4)), ExpectedLine(shortLine));
   }
 }
 
@@ -156,23 +164,155 @@ TEST(Reader, EscClosesWithTwoLinesAndStatus0) {
   EXPECT_TRUE(RowIs(session, 1, Greeting[0]));
   EXPECT_TRUE(RowIs(session, 2, Greeting[1]));
   for (int row = 3; row <= 25; ++row) EXPECT_TRUE(RowIs(session, row, ""));
+  // In the colour the counter left, on the black the clear gave every row (the rows below are
+  // the terminal's own again: see the next test).
+  EXPECT_EQ(session.Cell(1, 1).ForegroundIndex, 14);
+  for (int row : {1, 2}) EXPECT_EQ(session.Cell(row, 80).BackgroundIndex, 0) << "row " << row;
   EXPECT_EQ(session.CursorRow(), 3);
   EXPECT_EQ(session.CursorColumn(), 1);
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
 }
 
-TEST(Reader, CtrlCEndsWithStatus255) {
-  TerminalSession session(Reader());
-  ASSERT_TRUE(WaitForPage(session, 1));
-  session.Send(std::string(Down) + "\x03");
-  const auto status = session.WaitExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(ExitCode(*status), 255);
-  // "^C" went on the title bar, which the prompt's new line may have pushed into the scrollback.
-  std::string everything = session.ScreenDump();
-  for (const auto& line : session.Scrollback()) everything += line;
-  EXPECT_NE(everything.find("^C"), std::string::npos) << everything;
-  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+// A light-themed terminal (xterm's and urxvt's default white) must get its own colours back
+// below the closing lines; the Linux console draws its cursor in the colour of the cell under it.
+TEST(Reader, AfterEscTheRowsBelowTheClosingLinesAreInTheTerminalsOwnColours) {
+  for (const int rows : {24, 25, 30}) {
+    TerminalSession session(Reader({}, rows));
+    ASSERT_TRUE(WaitForPage(session, 1)) << rows << " rows";
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << rows << " rows";
+    for (int row = 1; row <= 2; ++row) {
+      // The closing lines keep the PC's light cyan on black, across the whole row.
+      EXPECT_EQ(session.Cell(row, 1).ForegroundIndex, 14) << rows << " rows, row " << row;
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(session.Cell(row, column).BackgroundIndex, 0) << rows << " rows, row " << row << " column " << column;
+      }
+    }
+    for (int row = 3; row <= rows; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const harness::CellView cell = session.Cell(row, column);
+        ASSERT_TRUE(cell.DefaultBackground && cell.DefaultForeground)
+            << rows << " rows: row " << row << " column " << column << "\n" << session.ScreenDump();
+      }
+    }
+  }
+}
+
+TEST(Reader, EscWhileTheNoticeShowsWritesTheClosingLinesAsFarAsTheyFit) {
+  const struct {
+    int rows, columns;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {20, 60, "Folianto v1.00 --- Coded by: Zephrondalix", "Copyright (c) 1995 Zephrondalix. All rights reserved."},
+      {10, 40, "Folianto v1.00 --- Coded by: Zephrondali", "Copyright (c) 1995 Zephrondalix. All rig"},
+      {23, 80, "Folianto v1.00 --- Coded by: Zephrondalix", "Copyright (c) 1995 Zephrondalix. All rights reserved."},
+  };
+  for (const auto& c : cases) {
+    TerminalSession session(Reader());
+    ASSERT_TRUE(WaitForPage(session, 1));
+    session.Resize(c.rows, c.columns);
+    ASSERT_TRUE(session.WaitForText("Folianto needs", Patience)) << session.ScreenDump();
+    session.Send("\x1b");
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << c.columns << "x" << c.rows;
+    EXPECT_EQ(ExitCode(*status), 0);
+    EXPECT_EQ(session.ScreenDump().find("Folianto needs"), std::string::npos) << session.ScreenDump();
+    EXPECT_TRUE(RowIs(session, 1, c.first)) << c.columns << "x" << c.rows;
+    EXPECT_TRUE(RowIs(session, 2, c.second)) << c.columns << "x" << c.rows;
+    EXPECT_EQ(session.Cell(1, 1).ForegroundIndex, 14);
+    EXPECT_EQ(session.CursorRow(), 3);
+    EXPECT_EQ(session.CursorColumn(), 1);
+    for (int row = 3; row <= c.rows; ++row) {
+      EXPECT_TRUE(RowIs(session, row, "")) << c.columns << "x" << c.rows;
+      EXPECT_TRUE(session.Cell(row, 1).DefaultBackground) << c.columns << "x" << c.rows << ", row " << row;
+    }
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  }
+}
+
+// A tmux pane in an 80 x 24 terminal is 80 x 23: the pane would hide the 23rd line of every
+// page (PgDn moves by 23), so the notice stays, and says what to do.
+TEST(Reader, InATmuxPaneOneRowShortTheNoticeSaysHowToGetTheRowBack) {
+  const struct {
+    const char* name;
+    bool tmux;
+    int rows, columns;
+    bool advice;
+  } cases[] = {
+      {"tmux, 80 x 23", true, 23, 80, true},
+      {"tmux, 120 x 23", true, 23, 120, true},
+      {"tmux, 80 x 20: more than the status line is missing", true, 20, 80, false},
+      {"tmux, 70 x 23: too narrow as well", true, 23, 70, false},
+      {"no tmux, 80 x 23", false, 23, 80, false},
+  };
+  for (const auto& c : cases) {
+    auto options = Reader({}, c.rows, c.columns);
+    if (c.tmux) options.Environment = {{"TMUX", "/tmp/tmux-1000/default,4242,0"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText("Folianto needs", Patience)) << c.name << "\n" << session.ScreenDump();
+    ASSERT_TRUE(session.WaitForText("larger.", Patience)) << c.name << "\n" << session.ScreenDump();
+    std::string notice;
+    for (int row = 1; row <= c.rows; ++row) notice += harness::TrimTrailingSpaces(session.RowText(row)) + " ";
+    EXPECT_EQ(notice.find("\"tmux set status off\"") != std::string::npos, c.advice) << c.name << "\n" << notice;
+    EXPECT_NE(notice.find("this one is " + std::to_string(c.columns) + " \xC3\x97 " + std::to_string(c.rows)),
+              std::string::npos) << c.name << "\n" << notice;
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
+  }
+}
+
+TEST(Reader, CtrlCEndsWithStatus255AndCaretCOnTheLineAboveThePrompt) {
+  // A terminal with no scrollback (the Linux console) keeps only what is in view: "^C" must be
+  // there, right above the prompt, whatever the height.
+  for (const int rows : {24, 25, 30}) {
+    TerminalSession session(Reader({}, rows));
+    ASSERT_TRUE(WaitForPage(session, 1)) << rows << " rows";
+    session.Send(std::string(Down) + "\x03");
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << rows << " rows";
+    EXPECT_EQ(ExitCode(*status), 255) << rows << " rows";
+    const int promptRow = session.CursorRow();
+    EXPECT_EQ(session.CursorColumn(), 1) << rows << " rows\n" << session.ScreenDump();
+    ASSERT_GE(promptRow, 3) << session.ScreenDump();
+    EXPECT_TRUE(RowIs(session, promptRow - 1, "^C")) << rows << " rows";
+    EXPECT_TRUE(RowIs(session, promptRow - 2, KeyBar)) << rows << " rows";
+    EXPECT_TRUE(RowIs(session, promptRow, "")) << rows << " rows";
+    EXPECT_EQ(session.ScreenDump().find("Line: 024^C"), std::string::npos) << "not on the title bar";
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  }
+}
+
+TEST(Reader, CtrlCBeforeTheFirstClearEndsItsLine) {
+  const struct {
+    const char* name;
+    bool beforeTheGreeting;
+  } cases[] = {{"before the greeting", true}, {"during the greeting's pause", false}};
+  for (const auto& c : cases) {
+    auto options = Reader();
+    options.Prefill = "$ folianto\r\n";
+    TerminalSession session(options);
+    if (c.beforeTheGreeting) {
+      // Ctrl-C reaches the reader before the answer to its cursor query, so it is taken at the
+      // first text output: where the shell left the cursor.
+      session.HoldReplies(true);
+      ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[6n") != std::string::npos; }, Patience));
+      session.Send("\x03");
+      session.HoldReplies(false);
+    } else {
+      ASSERT_TRUE(session.WaitForText(Greeting[3], Patience));
+      session.Send("\x03");
+    }
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_EQ(ExitCode(*status), 255) << c.name;
+    // "^C" and a line break: the shell's prompt starts a line of its own.
+    const int row = c.beforeTheGreeting ? 2 : 1;
+    EXPECT_TRUE(RowIs(session, row, "^C")) << c.name;
+    EXPECT_EQ(session.CursorRow(), row + 1) << c.name << "\n" << session.ScreenDump();
+    EXPECT_EQ(session.CursorColumn(), 1) << c.name;
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << c.name;
+  }
 }
 
 const char* const InfoLines[] = {
@@ -185,24 +325,45 @@ const char* const InfoLines[] = {
     "Program Memory Usage... Dunno<g>",
     "",
     "",
+    "This program is freeware: copy it and pass it round, but leave it as it is.",
+    "Its source code is not available for modification, and no part of it may be",
+    "changed, patched or disassembled. The right to modify Folianto in any way, in",
+    "whole or in part, is reserved solely to its author.",
 };
+
+std::string CompilerLine() {
+#if defined(__clang__)
+  return "Coded In............... Clang C++ " + std::to_string(__clang_major__) + "." +
+         std::to_string(__clang_minor__) + "." + std::to_string(__clang_patchlevel__);
+#elif defined(__GNUC__)
+  return "Coded In............... GNU C++ " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__) + "." +
+         std::to_string(__GNUC_PATCHLEVEL__);
+#else
+  return "Coded In............... C++";
+#endif
+}
 
 TEST(InfoSwitch, ShowsTheInformationScreenInsteadOfTheReader) {
   const std::vector<std::string> forms[] = {{"/INFO"}, {"/INFO", "extra", "words"}, {"  /INFO"}, {"", "/INFO"}};
   for (const auto& arguments : forms) {
-    TerminalSession session(Reader(arguments));
+    auto options = Reader(arguments);
+    options.Prefill = "$ ls\r\nnotes.txt\r\n$ folianto /INFO\r\n";
+    TerminalSession session(options);
     const auto status = session.WaitExit(Patience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(ExitCode(*status), 0);
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < 13; ++k) {
       if (InfoLines[k] != nullptr) {
         EXPECT_TRUE(RowIs(session, k + 1, InfoLines[k]));
       }
     }
-    EXPECT_EQ(session.RowText(4).substr(0, 24), "Coded In............... ");
-    EXPECT_GT(harness::TrimTrailingSpaces(session.RowText(4)).size(), 26u);
-    const size_t legal[] = {75, 75, 77, 51};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(harness::TrimTrailingSpaces(session.RowText(10 + k)).size(), legal[k]);
+    // The compiler that built these tests built the program too.
+    EXPECT_TRUE(RowIs(session, 4, CompilerLine()));
+    // Light cyan on black, as the greeting: the colour is set before the switch is looked at.
+    for (int row : {1, 13}) {
+      EXPECT_EQ(session.Cell(row, 1).ForegroundIndex, 14) << "row " << row;
+      EXPECT_EQ(session.Cell(row, 1).BackgroundIndex, 0) << "row " << row;
+    }
     EXPECT_EQ(session.ScreenDump().find("Issue #5..."), std::string::npos) << "no greeting";
     EXPECT_EQ(session.CurrentModes(), session.InitialModes());
     EXPECT_EQ(session.CursorRow(), 14);

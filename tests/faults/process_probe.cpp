@@ -107,9 +107,10 @@ bool WaitPolling(harness::TerminalSession& session, const std::function<bool()>&
   return true;
 }
 
-std::chrono::milliseconds IdleProcessorTime(harness::TerminalSession& session, std::chrono::milliseconds span) {
+std::optional<std::chrono::milliseconds> IdleProcessorTime(harness::TerminalSession& session,
+                                                           std::chrono::milliseconds span) {
   const auto before = ProcessorTime(session.Pid());
-  session.WaitForQuiet(span, span * 20);
+  if (!session.WaitForQuiet(span, span * 20)) return std::nullopt;
   return ProcessorTime(session.Pid()) - before;
 }
 

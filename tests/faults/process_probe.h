@@ -61,7 +61,8 @@ bool WaitPolling(harness::TerminalSession& session, const std::function<bool()>&
                  std::chrono::milliseconds timeout);
 
 // The processor time the program uses over `span` of writing nothing: a program that spins
-// uses all of it.
-std::chrono::milliseconds IdleProcessorTime(harness::TerminalSession& session, std::chrono::milliseconds span);
+// uses all of it. Empty when it never stays quiet that long (within 20 spans).
+std::optional<std::chrono::milliseconds> IdleProcessorTime(harness::TerminalSession& session,
+                                                           std::chrono::milliseconds span);
 
 }  // namespace probe

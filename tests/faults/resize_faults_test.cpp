@@ -46,7 +46,9 @@ TEST(ResizeStorm, AThousandResizesInOneSecond) {
   const auto cpu = probe::ProcessorTime(session.Pid()) - cpuBefore;
   std::cout << "resize storm: 1000 resizes in " << elapsed.count() << " s, " << cpu.count()
             << " ms of the reader's processor time" << std::endl;
-  EXPECT_LE(probe::IdleProcessorTime(session, 300ms), 30ms) << "the reader spins after the storm";
+  const auto idle = probe::IdleProcessorTime(session, 300ms);
+  ASSERT_TRUE(idle.has_value()) << "the program keeps writing\n" << session.ScreenDump();
+  EXPECT_LE(*idle, 30ms) << "the reader spins after the storm";
   // A line moves by the terminal's scrolling, within a region the reader sets: the region
   // the storm left behind must not get in the way.
   session.Send("\x1b[B");

@@ -49,8 +49,8 @@ TEST(Stop, FromOutsideThenForegroundAgainInAShell) {
     ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience)) << c.name;
     session.Send("stty -g > " + dir + "/after; exit\r");
     ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
-    EXPECT_FALSE(e2e::ReadFile(dir + "/before").empty()) << c.name;
-    EXPECT_EQ(e2e::ReadFile(dir + "/after"), e2e::ReadFile(dir + "/before")) << c.name;
+    EXPECT_FALSE(harness::ReadFile(dir + "/before").empty()) << c.name;
+    EXPECT_EQ(harness::ReadFile(dir + "/after"), harness::ReadFile(dir + "/before")) << c.name;
     std::system(("rm -rf '" + dir + "'").c_str());
   }
 }

@@ -40,19 +40,19 @@ TEST(ChildLifecycle, WaitExitGivesTheExitCodeOrTheSignal) {
   for (const ExitCase& exit : cases) {
     SCOPED_TRACE(exit.Script);
     TerminalSession session(ShellScript(exit.Script));
-    EXPECT_EQ(DescribeStatus(session.WaitExit(kPatience)), exit.Status);
+    EXPECT_EQ(DescribeStatus(session.WaitExit(Patience)), exit.Status);
   }
 }
 
 TEST(ChildLifecycle, SignalReachesTheChild) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGUSR1}) {
-    SCOPED_TRACE(signal_number);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGUSR1}) {
+    SCOPED_TRACE(signalNumber);
     SessionOptions options;
     options.Argv = {"/bin/cat"};
     TerminalSession session(options);
-    session.Signal(signal_number);
-    EXPECT_EQ(DescribeStatus(session.WaitExit(kPatience)),
-              "signal " + std::to_string(signal_number));
+    session.Signal(signalNumber);
+    EXPECT_EQ(DescribeStatus(session.WaitExit(Patience)),
+              "signal " + std::to_string(signalNumber));
   }
 }
 
@@ -70,7 +70,7 @@ TEST(ChildLifecycle, HangUpSendsSighupToAChildReadingTheTerminal) {
   options.Argv = {"/bin/cat"};
   TerminalSession session(options);
   session.HangUp();
-  EXPECT_EQ(DescribeStatus(session.WaitExit(kPatience)), "signal " + std::to_string(SIGHUP));
+  EXPECT_EQ(DescribeStatus(session.WaitExit(Patience)), "signal " + std::to_string(SIGHUP));
 }
 
 TEST(ChildLifecycle, HangUpEndsTheReadsOfAChildIgnoringSighup) {
@@ -79,33 +79,33 @@ TEST(ChildLifecycle, HangUpEndsTheReadsOfAChildIgnoringSighup) {
                   "echo 'after the hang-up' || echo 'writing to the terminal failed' >&2");
   options.StderrToPipe = true;
   TerminalSession session(options);
-  ASSERT_TRUE(session.WaitForText("ready", kPatience)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("ready", Patience)) << session.ScreenDump();
   session.HangUp();
-  EXPECT_EQ(DescribeStatus(session.WaitExit(kPatience)), "exit 0");
+  EXPECT_EQ(DescribeStatus(session.WaitExit(Patience)), "exit 0");
   // The shell's own stderr is the pipe, so it can still tell what it saw after the hang-up.
-  const auto stderr_holds = [&](std::string_view text) {
+  const auto stderrHolds = [&](std::string_view text) {
     return session.StderrText().find(text) != std::string::npos;
   };
-  EXPECT_TRUE(session.WaitFor([&] { return stderr_holds("writing to the terminal failed"); },
-                              kPatience))
+  EXPECT_TRUE(session.WaitFor([&] { return stderrHolds("writing to the terminal failed"); },
+                              Patience))
       << session.StderrText();
   // Whether cat's read sees end-of-file (exit 0) or EIO (exit 1) depends on whether it was
   // already blocked in it when the terminal went away; either way it returns.
-  EXPECT_TRUE(stderr_holds("cat ended with 0\n") ||
-              (stderr_holds("Input/output error") && stderr_holds("cat ended with 1\n")))
+  EXPECT_TRUE(stderrHolds("cat ended with 0\n") ||
+              (stderrHolds("Input/output error") && stderrHolds("cat ended with 1\n")))
       << session.StderrText();
-  EXPECT_TRUE(stderr_holds("echo: I/O error")) << session.StderrText();
+  EXPECT_TRUE(stderrHolds("echo: I/O error")) << session.StderrText();
   EXPECT_TRUE(RowIs(session, 1, "ready")) << "the screen is kept as it was at the hang-up";
 }
 
 TEST(ChildLifecycle, OutputWrittenJustBeforeTheExitIsAllReadByWaitExit) {
   TerminalSession session(ShellScript("seq 1 20000; printf '\\033[?25l\\033[31mlast'"));
-  ASSERT_TRUE(session.WaitExit(kPatience).has_value());
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
 
-  size_t expected_size = 0;
-  for (int n = 1; n <= 20000; ++n) expected_size += std::to_string(n).size() + 2;  // CR NL
-  expected_size += std::string("\x1b[?25l\x1b[31mlast").size();
-  EXPECT_EQ(session.TranscriptSize(), expected_size);
+  size_t expectedSize = 0;
+  for (int n = 1; n <= 20000; ++n) expectedSize += std::to_string(n).size() + 2;  // CR NL
+  expectedSize += std::string("\x1b[?25l\x1b[31mlast").size();
+  EXPECT_EQ(session.TranscriptSize(), expectedSize);
   EXPECT_TRUE(RowIs(session, 24, "20000"));
   EXPECT_TRUE(RowIs(session, 25, "last"));
   EXPECT_FALSE(session.CursorVisible());
@@ -114,7 +114,7 @@ TEST(ChildLifecycle, OutputWrittenJustBeforeTheExitIsAllReadByWaitExit) {
 
 TEST(ChildLifecycle, TranscriptHoldsTheBytesAsTheTerminalPassedThem) {
   TerminalSession session(ShellScript("printf '\\033[1mA\\nB\\tC'"));
-  ASSERT_TRUE(session.WaitExit(kPatience).has_value());
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
   EXPECT_EQ(session.Transcript(), "\x1b[1mA\r\nB\tC");
 }
 
@@ -124,9 +124,9 @@ TEST(ChildLifecycle, WaitForQuietTellsABusyChildFromAnIdleOne) {
     EXPECT_FALSE(busy.WaitForQuiet(milliseconds(300), milliseconds(1000)));
   }
   TerminalSession idle(ShellScript("echo waiting; exec cat"));
-  ASSERT_TRUE(idle.WaitForText("waiting", kPatience));
+  ASSERT_TRUE(idle.WaitForText("waiting", Patience));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(idle.WaitForQuiet(milliseconds(200), kPatience));
+  EXPECT_TRUE(idle.WaitForQuiet(milliseconds(200), Patience));
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(200));
 }
 
@@ -136,7 +136,7 @@ TEST(ChildLifecycle, WaitForGivesUpAtTheTimeout) {
   EXPECT_FALSE(session.WaitForText("never", milliseconds(150)));
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, milliseconds(150));
-  EXPECT_LT(waited, milliseconds(150) + kPatience);
+  EXPECT_LT(waited, milliseconds(150) + Patience);
 }
 
 // Processes of the group that are not yet ended; a killed process may linger as a zombie until
@@ -148,13 +148,13 @@ int LiveMembersOfGroup(pid_t group) {
     std::string line;
     if (!std::getline(stat, line)) continue;
     // pid (comm) state ppid pgrp ...; comm may hold spaces, so parse after its closing bracket.
-    const size_t after_name = line.rfind(')');
-    if (after_name == std::string::npos) continue;
-    std::istringstream fields(line.substr(after_name + 1));
+    const size_t afterName = line.rfind(')');
+    if (afterName == std::string::npos) continue;
+    std::istringstream fields(line.substr(afterName + 1));
     char state = '?';
-    pid_t parent = 0, process_group = 0;
-    fields >> state >> parent >> process_group;
-    if (process_group == group && state != 'Z' && state != 'X') ++live;
+    pid_t parent = 0, processGroup = 0;
+    fields >> state >> parent >> processGroup;
+    if (processGroup == group && state != 'Z' && state != 'X') ++live;
   }
   return live;
 }
@@ -164,7 +164,7 @@ TEST(ChildLifecycle, TheDestructorEndsARunningChildAndWhatItStarted) {
   {
     // Ignoring SIGHUP keeps the background sleep alive when the shell, the session leader, dies.
     TerminalSession session(ShellScript("trap '' HUP; sleep 100 & echo started; wait"));
-    ASSERT_TRUE(session.WaitForText("started", kPatience));
+    ASSERT_TRUE(session.WaitForText("started", Patience));
     child = session.Pid();
   }
   EXPECT_EQ(kill(child, 0), -1) << "the child is not reaped";

@@ -66,37 +66,37 @@ Pipe MakePipe() {
   return {UniqueFd(ends[0]), UniqueFd(ends[1])};
 }
 
-[[noreturn]] void ReportExecFailure(int report_fd) {
-  int error_number = errno;
-  [[maybe_unused]] ssize_t ignored = write(report_fd, &error_number, sizeof error_number);
+[[noreturn]] void ReportExecFailure(int reportFd) {
+  int errorNumber = errno;
+  [[maybe_unused]] ssize_t ignored = write(reportFd, &errorNumber, sizeof errorNumber);
   _exit(127);
 }
 
 // Runs in the forked child, so it sticks to async-signal-safe calls. Every descriptor is first
 // moved above 2 so that a source which happens to be 0, 1 or 2 is not overwritten before use.
-[[noreturn]] void BecomeChild(int terminal, int input, int output, int error, int exec_report,
+[[noreturn]] void BecomeChild(int terminal, int input, int output, int error, int execReport,
                               const char* path, char* const argv[], char* const envp[]) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    sigaction(signal_number, &default_action, nullptr);
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    sigaction(signalNumber, &defaultAction, nullptr);
   }
 
-  if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) ReportExecFailure(exec_report);
+  if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) ReportExecFailure(execReport);
 
-  int high_input = fcntl(input, F_DUPFD_CLOEXEC, 3);
-  int high_output = fcntl(output, F_DUPFD_CLOEXEC, 3);
-  int high_error = fcntl(error, F_DUPFD_CLOEXEC, 3);
-  int high_report = fcntl(exec_report, F_DUPFD_CLOEXEC, 4);
-  if (high_input < 0 || high_output < 0 || high_error < 0 || high_report < 0) {
-    ReportExecFailure(exec_report);
+  int highInput = fcntl(input, F_DUPFD_CLOEXEC, 3);
+  int highOutput = fcntl(output, F_DUPFD_CLOEXEC, 3);
+  int highError = fcntl(error, F_DUPFD_CLOEXEC, 3);
+  int highReport = fcntl(execReport, F_DUPFD_CLOEXEC, 4);
+  if (highInput < 0 || highOutput < 0 || highError < 0 || highReport < 0) {
+    ReportExecFailure(execReport);
   }
-  if (dup2(high_input, 0) < 0 || dup2(high_output, 1) < 0 || dup2(high_error, 2) < 0 ||
-      dup2(high_report, 3) < 0 || fcntl(3, F_SETFD, FD_CLOEXEC) != 0) {
-    ReportExecFailure(high_report);
+  if (dup2(highInput, 0) < 0 || dup2(highOutput, 1) < 0 || dup2(highError, 2) < 0 ||
+      dup2(highReport, 3) < 0 || fcntl(3, F_SETFD, FD_CLOEXEC) != 0) {
+    ReportExecFailure(highReport);
   }
   close_range(4, ~0U, 0);
 
@@ -112,73 +112,73 @@ ChildOnTerminal StartChildOnTerminal(const SessionOptions& options) {
 
   child.Master.Reset(CheckFd(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt"));
   if (grantpt(child.Master.Get()) != 0 || unlockpt(child.Master.Get()) != 0) ThrowErrno("unlockpt");
-  char slave_name[128];
-  if (ptsname_r(child.Master.Get(), slave_name, sizeof slave_name) != 0) ThrowErrno("ptsname_r");
+  char slaveName[128];
+  if (ptsname_r(child.Master.Get(), slaveName, sizeof slaveName) != 0) ThrowErrno("ptsname_r");
   // The child's own open stays blocking; O_NONBLOCK on a shared open file description would
   // leak into the child's stdin.
-  UniqueFd child_terminal(CheckFd(open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC), slave_name));
+  UniqueFd childTerminal(CheckFd(open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC), slaveName));
   child.Slave.Reset(
-      CheckFd(open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK), slave_name));
+      CheckFd(open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK), slaveName));
   if (fcntl(child.Master.Get(), F_SETFL, O_NONBLOCK) != 0) ThrowErrno("fcntl O_NONBLOCK");
 
   termios modes{};
-  if (tcgetattr(child_terminal.Get(), &modes) != 0) ThrowErrno("tcgetattr");
+  if (tcgetattr(childTerminal.Get(), &modes) != 0) ThrowErrno("tcgetattr");
   SetShellCookedModes(modes);
-  if (tcsetattr(child_terminal.Get(), TCSANOW, &modes) != 0) ThrowErrno("tcsetattr");
+  if (tcsetattr(childTerminal.Get(), TCSANOW, &modes) != 0) ThrowErrno("tcsetattr");
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.Rows);
   size.ws_col = static_cast<unsigned short>(options.Columns);
   if (ioctl(child.Master.Get(), TIOCSWINSZ, &size) != 0) ThrowErrno("TIOCSWINSZ");
   child.InitialModes = ReadTerminalModes(child.Slave.Get());
 
-  UniqueFd null_input;
+  UniqueFd nullInput;
   if (options.StdinNotTerminal) {
-    null_input.Reset(CheckFd(open("/dev/null", O_RDONLY | O_CLOEXEC), "/dev/null"));
+    nullInput.Reset(CheckFd(open("/dev/null", O_RDONLY | O_CLOEXEC), "/dev/null"));
   }
-  Pipe stdout_pipe, stderr_pipe;
-  if (options.StdoutNotTerminal) stdout_pipe = MakePipe();
-  if (options.StderrToPipe) stderr_pipe = MakePipe();
-  Pipe exec_report = MakePipe();
+  Pipe stdoutPipe, stderrPipe;
+  if (options.StdoutNotTerminal) stdoutPipe = MakePipe();
+  if (options.StderrToPipe) stderrPipe = MakePipe();
+  Pipe execReport = MakePipe();
 
-  std::vector<std::string> argv_strings = options.Argv;
-  std::vector<std::string> env_strings = ChildEnvironment(options);
-  std::vector<char*> argv = PointerArray(argv_strings);
-  std::vector<char*> envp = PointerArray(env_strings);
-  const int terminal = child_terminal.Get();
+  std::vector<std::string> argvStrings = options.Argv;
+  std::vector<std::string> envStrings = ChildEnvironment(options);
+  std::vector<char*> argv = PointerArray(argvStrings);
+  std::vector<char*> envp = PointerArray(envStrings);
+  const int terminal = childTerminal.Get();
 
   child.Pid = fork();
   if (child.Pid < 0) ThrowErrno("fork");
   if (child.Pid == 0) {
-    BecomeChild(terminal, null_input.IsOpen() ? null_input.Get() : terminal,
-                stdout_pipe.Write.IsOpen() ? stdout_pipe.Write.Get() : terminal,
-                stderr_pipe.Write.IsOpen() ? stderr_pipe.Write.Get() : terminal,
-                exec_report.Write.Get(), argv[0], argv.data(), envp.data());
+    BecomeChild(terminal, nullInput.IsOpen() ? nullInput.Get() : terminal,
+                stdoutPipe.Write.IsOpen() ? stdoutPipe.Write.Get() : terminal,
+                stderrPipe.Write.IsOpen() ? stderrPipe.Write.Get() : terminal,
+                execReport.Write.Get(), argv[0], argv.data(), envp.data());
   }
 
-  exec_report.Write.Reset();
-  stdout_pipe.Write.Reset();
-  stderr_pipe.Write.Reset();
-  child_terminal.Reset();
+  execReport.Write.Reset();
+  stdoutPipe.Write.Reset();
+  stderrPipe.Write.Reset();
+  childTerminal.Reset();
 
   // The report pipe closes on a successful exec and carries errno otherwise.
-  int exec_errno = 0;
+  int execErrno = 0;
   ssize_t got;
   do {
-    got = read(exec_report.Read.Get(), &exec_errno, sizeof exec_errno);
+    got = read(execReport.Read.Get(), &execErrno, sizeof execErrno);
   } while (got < 0 && errno == EINTR);
   if (got > 0) {
     int status;
     while (waitpid(child.Pid, &status, 0) < 0 && errno == EINTR) {
     }
-    throw std::system_error(exec_errno, std::generic_category(), "executing " + options.Argv[0]);
+    throw std::system_error(execErrno, std::generic_category(), "executing " + options.Argv[0]);
   }
 
   // Through syscall(), since glibc 2.36's <sys/pidfd.h> lacks extern "C" for C++.
   child.PidFd.Reset(static_cast<int>(syscall(SYS_pidfd_open, child.Pid, 0)));
-  if (stdout_pipe.Read.IsOpen()) fcntl(stdout_pipe.Read.Get(), F_SETFL, O_NONBLOCK);
-  if (stderr_pipe.Read.IsOpen()) fcntl(stderr_pipe.Read.Get(), F_SETFL, O_NONBLOCK);
-  child.StdoutPipe = std::move(stdout_pipe.Read);
-  child.StderrPipe = std::move(stderr_pipe.Read);
+  if (stdoutPipe.Read.IsOpen()) fcntl(stdoutPipe.Read.Get(), F_SETFL, O_NONBLOCK);
+  if (stderrPipe.Read.IsOpen()) fcntl(stderrPipe.Read.Get(), F_SETFL, O_NONBLOCK);
+  child.StdoutPipe = std::move(stdoutPipe.Read);
+  child.StderrPipe = std::move(stderrPipe.Read);
   return child;
 }
 

@@ -12,7 +12,7 @@
 namespace harness {
 namespace {
 
-constexpr const char* kShowEnvironment =
+constexpr const char* ShowEnvironment =
     "echo \"$TERM|$LANG|${COLORTERM-unset}|${LC_ALL-unset}|${HOME:+home}|${PATH:+path}\"; "
     "exec cat";
 
@@ -30,18 +30,18 @@ class ChildEnvironment : public ::testing::Test {
 };
 
 TEST_F(ChildEnvironment, IsACleanBaseWithPathAndHome) {
-  TerminalSession session(ShellScript(kShowEnvironment));
+  TerminalSession session(ShellScript(ShowEnvironment));
   EXPECT_TRUE(session.WaitFor(
-      RowBecomes(session, 1, "xterm-256color|C.UTF-8|unset|unset|home|path"), kPatience))
+      RowBecomes(session, 1, "xterm-256color|C.UTF-8|unset|unset|home|path"), Patience))
       << session.ScreenDump();
 }
 
 TEST_F(ChildEnvironment, GivenVariablesAreAddedOrReplaceTheBase) {
-  SessionOptions options = ShellScript(kShowEnvironment);
+  SessionOptions options = ShellScript(ShowEnvironment);
   options.Environment = {{"COLORTERM", "24bit"}, {"TERM", "xterm"}};
   TerminalSession session(options);
   EXPECT_TRUE(
-      session.WaitFor(RowBecomes(session, 1, "xterm|C.UTF-8|24bit|unset|home|path"), kPatience))
+      session.WaitFor(RowBecomes(session, 1, "xterm|C.UTF-8|24bit|unset|home|path"), Patience))
       << session.ScreenDump();
 }
 
@@ -53,7 +53,7 @@ TEST(ChildSetup, TheChildLeadsASessionWithTheTerminalInTheForeground) {
   EXPECT_TRUE(session.WaitFor(RowBecomes(session, 1,
                                          "pid=" + pid + " group=" + pid + " session=" + pid +
                                              " foreground=" + pid),
-                              kPatience))
+                              Patience))
       << session.ScreenDump();
 }
 
@@ -62,7 +62,7 @@ TEST(ChildSetup, CtrlCTypedAtTheTerminalInterruptsTheChild) {
   options.Argv = {"/bin/cat"};
   TerminalSession session(options);
   session.Send("\x03");
-  const std::optional<int> status = session.WaitExit(kPatience);
+  const std::optional<int> status = session.WaitExit(Patience);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT);
 }
@@ -72,7 +72,7 @@ struct StdioCase {
   const char* Screen;
 };
 
-constexpr StdioCase kStdioCases[] = {
+constexpr StdioCase StdioCases[] = {
     {false, false, false, "0:tty 1:tty 2:tty"},
     {true, false, false, "0:other 1:tty 2:tty"},
     {false, true, false, "0:tty 1:other 2:tty"},
@@ -83,7 +83,7 @@ TEST(ChildSetup, EachStandardStreamIsTheTerminalUnlessRedirected) {
   const std::string script =
       "r=''; for fd in 0 1 2; do if [ -t $fd ]; then r=\"$r $fd:tty\"; else r=\"$r $fd:other\"; "
       "fi; done; echo $r; echo $r >&2; echo done >/dev/tty; exec sleep 100";
-  for (const StdioCase& stdio : kStdioCases) {
+  for (const StdioCase& stdio : StdioCases) {
     SCOPED_TRACE(std::string("stdin ") + (stdio.StdinNotTerminal ? "null" : "tty") + ", stdout " +
                  (stdio.StdoutNotTerminal ? "pipe" : "tty") + ", stderr " +
                  (stdio.StderrToPipe ? "pipe" : "tty"));
@@ -92,14 +92,14 @@ TEST(ChildSetup, EachStandardStreamIsTheTerminalUnlessRedirected) {
     options.StdoutNotTerminal = stdio.StdoutNotTerminal;
     options.StderrToPipe = stdio.StderrToPipe;
     TerminalSession session(options);
-    ASSERT_TRUE(session.WaitForText("done", kPatience)) << session.ScreenDump();
+    ASSERT_TRUE(session.WaitForText("done", Patience)) << session.ScreenDump();
     EXPECT_TRUE(RowIs(session, 1, stdio.Screen));
     if (stdio.StdoutNotTerminal) {
-      EXPECT_TRUE(session.WaitFor([&] { return !session.StdoutText().empty(); }, kPatience));
+      EXPECT_TRUE(session.WaitFor([&] { return !session.StdoutText().empty(); }, Patience));
       EXPECT_EQ(session.StdoutText(), std::string(stdio.Screen) + "\n");
     }
     if (stdio.StderrToPipe) {
-      EXPECT_TRUE(session.WaitFor([&] { return !session.StderrText().empty(); }, kPatience));
+      EXPECT_TRUE(session.WaitFor([&] { return !session.StderrText().empty(); }, Patience));
       EXPECT_EQ(session.StderrText(), std::string(stdio.Screen) + "\n");
     }
   }

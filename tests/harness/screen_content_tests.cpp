@@ -12,7 +12,7 @@ namespace {
 
 TEST(ScreenContent, TextAndUtf8GlyphsLandInTheirCells) {
   TerminalSession session(ShellScript("printf 'hello\\n\\342\\226\\210\\303\\251x\\n'; exec cat"));
-  ASSERT_TRUE(session.WaitForText("x", kPatience)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("x", Patience)) << session.ScreenDump();
 
   EXPECT_EQ(session.RowText(1), "hello" + std::string(75, ' '));
   EXPECT_EQ(session.RowText(2), "\u2588\u00e9x" + std::string(77, ' '));
@@ -42,7 +42,7 @@ struct ColourCase {
 
 // Indexed colours are painted from libvterm's palette: its own 16 basic colours and a 6x6x6
 // cube with levels 00 33 66 99 CC FF (not xterm's 00 5F 87 AF D7 FF).
-constexpr ColourCase kColourCases[] = {
+constexpr ColourCase ColourCases[] = {
     {"31;44", 0xE00000, 1, 0x0000E0, 4, false, false, false, false, false},
     {"93;100", 0xFFFF40, 11, 0x808080, 8, false, false, false, false, false},
     {"38;5;208;48;5;17", 0xFF6600, 208, 0x000033, 17, false, false, false, false, false},
@@ -54,15 +54,15 @@ constexpr ColourCase kColourCases[] = {
 
 TEST(ScreenContent, SgrColoursAndAttributesArriveInTheCells) {
   std::string script = "printf '";
-  for (const ColourCase& colour : kColourCases) {
+  for (const ColourCase& colour : ColourCases) {
     script += std::string("\\033[") + colour.Sgr + "mX\\033[0mY\\n";
   }
   script += "done\\n'; exec cat";
   TerminalSession session(ShellScript(script));
-  ASSERT_TRUE(session.WaitForText("done", kPatience)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("done", Patience)) << session.ScreenDump();
 
   int row = 1;
-  for (const ColourCase& expected : kColourCases) {
+  for (const ColourCase& expected : ColourCases) {
     SCOPED_TRACE(std::string("SGR ") + expected.Sgr);
     const CellView cell = session.Cell(row, 1);
     EXPECT_EQ(cell.Text, "X");
@@ -76,11 +76,11 @@ TEST(ScreenContent, SgrColoursAndAttributesArriveInTheCells) {
     EXPECT_EQ(cell.Blink, expected.Blink);
     EXPECT_EQ(cell.Reverse, expected.Reverse);
 
-    const CellView after_reset = session.Cell(row, 2);
-    EXPECT_EQ(after_reset.Text, "Y");
-    EXPECT_TRUE(after_reset.DefaultForeground);
-    EXPECT_TRUE(after_reset.DefaultBackground);
-    EXPECT_FALSE(after_reset.Bold || after_reset.Blink || after_reset.Reverse);
+    const CellView afterReset = session.Cell(row, 2);
+    EXPECT_EQ(afterReset.Text, "Y");
+    EXPECT_TRUE(afterReset.DefaultForeground);
+    EXPECT_TRUE(afterReset.DefaultBackground);
+    EXPECT_FALSE(afterReset.Bold || afterReset.Blink || afterReset.Reverse);
     ++row;
   }
 }
@@ -90,11 +90,11 @@ TEST(ScreenContent, CursorPositionAndVisibilityFollowTheChild) {
       ShellScript("printf '\\033[5;10H\\033[?25l'; read line; printf '\\033[12;3H\\033[?25h'; "
                   "exec cat"));
   ASSERT_TRUE(session.WaitFor(
-      [&] { return session.CursorRow() == 5 && session.CursorColumn() == 10; }, kPatience));
+      [&] { return session.CursorRow() == 5 && session.CursorColumn() == 10; }, Patience));
   EXPECT_FALSE(session.CursorVisible());
 
   session.Send("\r");
-  ASSERT_TRUE(session.WaitFor([&] { return session.CursorVisible(); }, kPatience));
+  ASSERT_TRUE(session.WaitFor([&] { return session.CursorVisible(); }, Patience));
   EXPECT_EQ(session.CursorRow(), 12);
   EXPECT_EQ(session.CursorColumn(), 3);
 }
@@ -102,7 +102,7 @@ TEST(ScreenContent, CursorPositionAndVisibilityFollowTheChild) {
 TEST(ScreenContent, TypedInputIsEchoedAndReadAsALine) {
   TerminalSession session(ShellScript("read line; echo \"got:$line\"; exec cat"));
   session.Send("hello\r");
-  ASSERT_TRUE(session.WaitForText("got:", kPatience)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("got:", Patience)) << session.ScreenDump();
   EXPECT_TRUE(RowIs(session, 1, "hello"));
   EXPECT_TRUE(RowIs(session, 2, "got:hello"));
 }
@@ -119,7 +119,7 @@ TEST(ScreenContent, PrefillIsOnScreenBeforeTheChildWrites) {
   EXPECT_EQ(session.CursorColumn(), 1);
   EXPECT_EQ(session.TranscriptSize(), 0u) << "the prefill is not the child's output";
 
-  ASSERT_TRUE(session.WaitForText("child output", kPatience));
+  ASSERT_TRUE(session.WaitForText("child output", Patience));
   EXPECT_TRUE(RowIs(session, 1, "$ ls"));
   EXPECT_TRUE(RowIs(session, 4, "child output"));
 }
@@ -129,7 +129,7 @@ TEST(ScreenContent, ScrollbackKeepsLinesScrolledOffTheTopInOrder) {
       "i=1; while [ $i -le 30 ]; do echo line$i; i=$((i+1)); done; echo end; exec cat");
   options.Prefill = "$ run\r\n";
   TerminalSession session(options);
-  ASSERT_TRUE(session.WaitForText("end", kPatience)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("end", Patience)) << session.ScreenDump();
 
   // The prefill, 30 lines and "end" fill 32 rows of a 25-row screen, the cursor sitting on the
   // next one, so the first 8 have scrolled off.
@@ -150,12 +150,12 @@ TEST(ScreenContent, AlternateScreenKeepsTheShellScreenAndItsScrollback) {
       "i=$((i+1)); done; read line; printf '\\033[?1049l'; echo back; exec cat");
   options.Prefill = "$ folianto\r\n";
   TerminalSession session(options);
-  ASSERT_TRUE(session.WaitForText("alt40", kPatience)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("alt40", Patience)) << session.ScreenDump();
   EXPECT_TRUE(session.AlternateScreen());
   EXPECT_TRUE(session.Scrollback().empty()) << "lines scrolled on the alternate screen are lost";
 
   session.Send("\r");
-  ASSERT_TRUE(session.WaitForText("back", kPatience)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("back", Patience)) << session.ScreenDump();
   EXPECT_FALSE(session.AlternateScreen());
   EXPECT_TRUE(RowIs(session, 1, "$ folianto"));
   EXPECT_TRUE(RowIs(session, 2, "back"));

@@ -10,11 +10,6 @@
 
 namespace harness {
 
-inline std::string TrimTrailingSpaces(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
 // Row `row` reads `expected`, ignoring trailing spaces on both sides.
 inline bool RowReads(const TerminalSession& session, int row, std::string_view expected) {
   return TrimTrailingSpaces(session.RowText(row)) == TrimTrailingSpaces(expected);

@@ -25,6 +25,9 @@ struct SessionOptions {
   bool StdinNotTerminal = false;
   // Stdout to a pipe read through StdoutText(); the terminal stays the controlling terminal.
   bool StdoutNotTerminal = false;
+  // The terminal also speaks the progressive keyboard enhancement protocol (as kitty does):
+  // it answers "CSI ? u" and keeps the flags pushed and popped (TerminalSession::Keyboard()).
+  bool KeyboardProtocol = false;
 };
 
 }  // namespace harness

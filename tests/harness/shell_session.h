@@ -8,7 +8,7 @@
 namespace harness {
 
 // Generous, because the self-tests also run in parallel under the sanitizers.
-inline constexpr std::chrono::milliseconds kPatience{10000};
+inline constexpr std::chrono::milliseconds Patience{10000};
 
 inline SessionOptions ShellScript(std::string script) {
   SessionOptions options;

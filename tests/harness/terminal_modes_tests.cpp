@@ -23,7 +23,7 @@ std::set<std::string> Words(const std::string& text) {
 
 TEST(TerminalModes, TheChildStartsInTheCookedModeAShellLeaves) {
   TerminalSession session(ShellScript("stty -a"));
-  ASSERT_TRUE(session.WaitExit(kPatience).has_value());
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
   const std::set<std::string> settings = Words(session.Transcript());
   for (const char* on : {"icanon", "echo", "echoe", "echok", "isig", "iexten", "icrnl", "ixon",
                          "iutf8", "opost", "onlcr", "cs8", "cread"}) {
@@ -37,7 +37,7 @@ TEST(TerminalModes, TheChildStartsInTheCookedModeAShellLeaves) {
 
 TEST(TerminalModes, InitialModesAreWhatSttyReportsInTheChild) {
   TerminalSession session(ShellScript("stty -g"));
-  ASSERT_TRUE(session.WaitExit(kPatience).has_value());
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
   EXPECT_EQ(session.Transcript(), session.InitialModes() + "\r\n");
 }
 
@@ -46,7 +46,7 @@ struct ModeCase {
   bool LeavesModesChanged;
 };
 
-constexpr ModeCase kModeCases[] = {
+constexpr ModeCase ModeCases[] = {
     {"true", false},
     {"stty raw -echo", true},
     {"stty -icanon min 1 time 0", true},
@@ -55,10 +55,10 @@ constexpr ModeCase kModeCases[] = {
 };
 
 TEST(TerminalModes, AChildThatLeavesTheModesChangedIsCaught) {
-  for (const ModeCase& mode : kModeCases) {
+  for (const ModeCase& mode : ModeCases) {
     SCOPED_TRACE(mode.Script);
     TerminalSession session(ShellScript(mode.Script));
-    const std::optional<int> status = session.WaitExit(kPatience);
+    const std::optional<int> status = session.WaitExit(Patience);
     ASSERT_TRUE(status.has_value());
     ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << session.Transcript();
     EXPECT_FALSE(session.CurrentModes().empty()) << "the modes stay readable after the exit";
@@ -69,7 +69,7 @@ TEST(TerminalModes, AChildThatLeavesTheModesChangedIsCaught) {
 
 TEST(TerminalModes, ModesAreThoseAtTheHangUpAfterIt) {
   TerminalSession session(ShellScript("stty -echo; echo ready; exec cat"));
-  ASSERT_TRUE(session.WaitForText("ready", kPatience));
+  ASSERT_TRUE(session.WaitForText("ready", Patience));
   const std::string before = session.CurrentModes();
   EXPECT_NE(before, session.InitialModes());
   session.HangUp();

@@ -25,7 +25,7 @@ struct ReplyCase {
   const char* Reply;
 };
 
-constexpr ReplyCase kReplyCases[] = {
+constexpr ReplyCase ReplyCases[] = {
     {"cursor position report", "\\033[12;34H", "\\033[6n", "[12;34R"},
     {"DECRQM of a set mode", "", "\\033[?25$p", "[?25;1$y"},
     {"DECRQM of a reset mode", "\\033[?25l", "\\033[?25$p", "[?25;2$y"},
@@ -34,12 +34,43 @@ constexpr ReplyCase kReplyCases[] = {
 };
 
 TEST(TerminalReplies, TheEmulatorAnswersQueriesThroughTheTerminal) {
-  for (const ReplyCase& reply : kReplyCases) {
+  for (const ReplyCase& reply : ReplyCases) {
     SCOPED_TRACE(reply.What);
     TerminalSession session(ShellScript(AskTerminal(reply.Setup, reply.Query)));
-    EXPECT_TRUE(session.WaitForText("reply=", kPatience)) << session.ScreenDump();
+    EXPECT_TRUE(session.WaitForText("reply=", Patience)) << session.ScreenDump();
     EXPECT_EQ(session.RowText(1).rfind(std::string("reply=") + reply.Reply + " ", 0), 0u)
         << session.ScreenDump();
+  }
+}
+
+TEST(TerminalReplies, AHeldReplyComesAfterWhatIsTypedMeanwhile) {
+  // Prints what arrives up to the report's final R, ESC shown as E.
+  TerminalSession session(ShellScript(
+      "saved=$(stty -g); stty raw -echo; esc=$(printf '\\033'); printf '\\033[6n'; reply=''; "
+      "while :; do c=$(dd bs=1 count=1 2>/dev/null); [ \"$c\" = \"$esc\" ] && c=E; reply=\"$reply$c\"; "
+      "[ \"$c\" = R ] && break; done; stty \"$saved\"; printf 'reply=%s\\n' \"$reply\"; exec cat"));
+  session.HoldReplies(true);
+  ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[6n") != std::string::npos; }, Patience));
+  session.Send("!");
+  session.HoldReplies(false);
+  EXPECT_TRUE(session.WaitForText("reply=", Patience)) << session.ScreenDump();
+  EXPECT_EQ(TrimTrailingSpaces(session.RowText(1)), "reply=!E[1;1R") << session.ScreenDump();
+}
+
+TEST(TerminalReplies, KeysAreSentAsTheKeyboardSendsThemInTheModeSet) {
+  const struct {
+    const char* mode;
+    const char* bytes;  // ESC shown as E
+  } cases[] = {{"\\033[?1l", "E[A"}, {"\\033[?1h", "EOA"}};
+  for (const auto& c : cases) {
+    TerminalSession session(ShellScript(
+        "saved=$(stty -g); stty raw -echo; printf '" + std::string(c.mode) +
+        "ready'; key=$(dd bs=3 count=1 2>/dev/null | tr '\\033' E); stty \"$saved\"; "
+        "printf '\\rkey=%s\\n' \"$key\"; exec cat"));
+    ASSERT_TRUE(session.WaitForText("ready", Patience)) << session.ScreenDump();
+    session.PressKey(VTERM_KEY_UP);
+    EXPECT_TRUE(session.WaitForText("key=", Patience)) << session.ScreenDump();
+    EXPECT_EQ(TrimTrailingSpaces(session.RowText(1)), std::string("key=") + c.bytes) << c.mode;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "terminal_modes.h"
 #include "utf8_text.h"
@@ -19,20 +20,19 @@
 namespace harness {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Without a pidfd the exit can only be noticed by asking, so waits are cut into slices this long.
-constexpr milliseconds kExitCheckSlice{10};
+constexpr milliseconds ExitCheckSlice{10};
 // How long the output written before the child's exit may take to come through the terminal.
-constexpr milliseconds kFinalOutputLimit{2000};
-constexpr int kReadsPerPump = 16;
+constexpr milliseconds FinalOutputLimit{2000};
+constexpr int ReadsPerPump = 16;
 
 // A wide glyph's second cell holds the marker (uint32_t)-1 and adds nothing to the text.
-constexpr uint32_t kWideGlyphContinuation = static_cast<uint32_t>(-1);
+constexpr uint32_t WideGlyphContinuation = static_cast<uint32_t>(-1);
 
 std::string TextOfCell(const VTermScreenCell& cell) {
-  if (cell.chars[0] == kWideGlyphContinuation) return {};
+  if (cell.chars[0] == WideGlyphContinuation) return {};
   if (cell.chars[0] == 0) return " ";
   std::string text;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
@@ -60,13 +60,13 @@ int MillisecondsLeft(Clock::time_point deadline) {
 struct EmulatorCallbacks {
   static void Reply(const char* bytes, size_t length, void* user) {
     auto* session = static_cast<TerminalSession*>(user);
-    session->pending_input_.append(bytes, length);
+    (session->holdReplies_ ? session->heldReplies_ : session->pendingInput_).append(bytes, length);
   }
 
   static int SetTermProp(VTermProp property, VTermValue* value, void* user) {
     auto* session = static_cast<TerminalSession*>(user);
-    if (property == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean != 0;
-    if (property == VTERM_PROP_ALTSCREEN) session->alternate_screen_ = value->boolean != 0;
+    if (property == VTERM_PROP_CURSORVISIBLE) session->cursorVisible_ = value->boolean != 0;
+    if (property == VTERM_PROP_ALTSCREEN) session->alternateScreen_ = value->boolean != 0;
     return 1;
   }
 
@@ -82,7 +82,7 @@ struct EmulatorCallbacks {
 void TerminalSession::VTermDeleter::operator()(VTerm* terminal) const { vterm_free(terminal); }
 
 TerminalSession::TerminalSession(SessionOptions options)
-    : rows_(options.Rows), columns_(options.Columns) {
+    : rows_(options.Rows), columns_(options.Columns), speaksKeyboardProtocol_(options.KeyboardProtocol) {
   if (rows_ < 1 || columns_ < 1) throw std::invalid_argument("terminal size must be positive");
   terminal_.reset(vterm_new(rows_, columns_));
   vterm_set_utf8(terminal_.get(), 1);
@@ -103,11 +103,13 @@ TerminalSession::TerminalSession(SessionOptions options)
   vterm_screen_reset(screen_, 1);
   vterm_input_write(terminal_.get(), options.Prefill.data(), options.Prefill.size());
 
+  started_ = Clock::now();
   child_ = StartChildOnTerminal(options);
+  seesExitAtOnce_ = child_.PidFd.IsOpen();
 }
 
 TerminalSession::~TerminalSession() {
-  if (exit_status_ || child_.Pid <= 0) return;
+  if (exitStatus_ || child_.Pid <= 0) return;
   // The child leads its own process group, so this also ends what it started in it.
   kill(-child_.Pid, SIGKILL);
   kill(child_.Pid, SIGKILL);
@@ -118,7 +120,36 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::Send(std::string_view bytes) {
   if (!child_.Master.IsOpen()) throw std::logic_error("Send after HangUp");
-  pending_input_.append(bytes);
+  pendingInput_.append(bytes);
+  FlushInput();
+}
+
+Clock::time_point TerminalSession::PressKey(VTermKey key, VTermModifier modifiers) {
+  if (!child_.Master.IsOpen()) throw std::logic_error("PressKey after HangUp");
+  // The key's bytes arrive through Reply, and are never held back.
+  const bool held = std::exchange(holdReplies_, false);
+  vterm_keyboard_key(terminal_.get(), key, modifiers);
+  holdReplies_ = held;
+  const Clock::time_point sent = Clock::now();
+  FlushInput();
+  return sent;
+}
+
+Clock::time_point TerminalSession::PressCharacter(uint32_t character, VTermModifier modifiers) {
+  if (!child_.Master.IsOpen()) throw std::logic_error("PressCharacter after HangUp");
+  const bool held = std::exchange(holdReplies_, false);
+  vterm_keyboard_unichar(terminal_.get(), character, modifiers);
+  holdReplies_ = held;
+  const Clock::time_point sent = Clock::now();
+  FlushInput();
+  return sent;
+}
+
+void TerminalSession::HoldReplies(bool hold) {
+  holdReplies_ = hold;
+  if (hold) return;
+  pendingInput_ += heldReplies_;
+  heldReplies_.clear();
   FlushInput();
 }
 
@@ -144,48 +175,48 @@ bool TerminalSession::WaitForText(std::string_view utf8, milliseconds timeout) {
 
 bool TerminalSession::WaitForQuiet(milliseconds quiet, milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
-  auto last_output = Clock::now();
+  auto lastOutput = Clock::now();
   while (true) {
-    const auto quiet_until = last_output + quiet;
+    const auto quietUntil = lastOutput + quiet;
     const auto now = Clock::now();
-    if (now >= quiet_until) return true;
+    if (now >= quietUntil) return true;
     if (now >= deadline) return false;
-    if (Pump(milliseconds(MillisecondsLeft(std::min(quiet_until, deadline))))) {
-      last_output = Clock::now();
+    if (Pump(milliseconds(MillisecondsLeft(std::min(quietUntil, deadline))))) {
+      lastOutput = Clock::now();
     }
   }
 }
 
 std::optional<int> TerminalSession::WaitExit(milliseconds timeout) {
-  WaitFor([&] { return exit_status_.has_value(); }, timeout);
-  return exit_status_;
+  WaitFor([&] { return exitStatus_.has_value(); }, timeout);
+  return exitStatus_;
 }
 
 bool TerminalSession::Pump(milliseconds timeout) {
-  const size_t transcript_before = transcript_.size();
-  if (!exit_status_ && CheckChildExited()) return transcript_.size() != transcript_before;
-  const bool watch_exit = !exit_status_ && child_.PidFd.IsOpen();
-  if (!exit_status_ && !child_.PidFd.IsOpen()) timeout = std::min(timeout, kExitCheckSlice);
+  const size_t transcriptBefore = transcript_.size();
+  if (!exitStatus_ && CheckChildExited()) return transcript_.size() != transcriptBefore;
+  const bool watchExit = !exitStatus_ && child_.PidFd.IsOpen();
+  if (!exitStatus_ && !child_.PidFd.IsOpen()) timeout = std::min(timeout, ExitCheckSlice);
 
   pollfd fds[4];
   int count = 0;
-  int master_slot = -1, exit_slot = -1, stderr_slot = -1, stdout_slot = -1;
+  int masterSlot = -1, exitSlot = -1, stderrSlot = -1, stdoutSlot = -1;
   if (child_.Master.IsOpen()) {
-    master_slot = count;
+    masterSlot = count;
     short events = POLLIN;
-    if (!pending_input_.empty()) events |= POLLOUT;
+    if (!pendingInput_.empty()) events |= POLLOUT;
     fds[count++] = {child_.Master.Get(), events, 0};
   }
-  if (watch_exit) {
-    exit_slot = count;
+  if (watchExit) {
+    exitSlot = count;
     fds[count++] = {child_.PidFd.Get(), POLLIN, 0};
   }
   if (child_.StderrPipe.IsOpen()) {
-    stderr_slot = count;
+    stderrSlot = count;
     fds[count++] = {child_.StderrPipe.Get(), POLLIN, 0};
   }
   if (child_.StdoutPipe.IsOpen()) {
-    stdout_slot = count;
+    stdoutSlot = count;
     fds[count++] = {child_.StdoutPipe.Get(), POLLIN, 0};
   }
 
@@ -194,21 +225,21 @@ bool TerminalSession::Pump(milliseconds timeout) {
     if (errno == EINTR) return false;
     throw std::system_error(errno, std::generic_category(), "poll");
   }
-  if (master_slot >= 0 && fds[master_slot].revents != 0) {
-    if (fds[master_slot].revents & POLLOUT) FlushInput();
-    if (fds[master_slot].revents & (POLLIN | POLLHUP | POLLERR)) ReadTerminal();
+  if (masterSlot >= 0 && fds[masterSlot].revents != 0) {
+    if (fds[masterSlot].revents & POLLOUT) FlushInput();
+    if (fds[masterSlot].revents & (POLLIN | POLLHUP | POLLERR)) ReadTerminal();
   }
-  if (stderr_slot >= 0 && fds[stderr_slot].revents != 0) ReadPipe(child_.StderrPipe, stderr_text_);
-  if (stdout_slot >= 0 && fds[stdout_slot].revents != 0) ReadPipe(child_.StdoutPipe, stdout_text_);
-  if (exit_slot >= 0 && fds[exit_slot].revents != 0) CheckChildExited();
-  if (!child_.PidFd.IsOpen() && !exit_status_) CheckChildExited();
-  return transcript_.size() != transcript_before;
+  if (stderrSlot >= 0 && fds[stderrSlot].revents != 0) ReadPipe(child_.StderrPipe, stderrText_);
+  if (stdoutSlot >= 0 && fds[stdoutSlot].revents != 0) ReadPipe(child_.StdoutPipe, stdoutText_);
+  if (exitSlot >= 0 && fds[exitSlot].revents != 0) CheckChildExited();
+  if (!child_.PidFd.IsOpen() && !exitStatus_) CheckChildExited();
+  return transcript_.size() != transcriptBefore;
 }
 
 void TerminalSession::ReadTerminal() {
   char buffer[4096];
   // Bounded, so that a child writing without pause cannot keep a wait from reaching its deadline.
-  for (int reads = 0; reads < kReadsPerPump && child_.Master.IsOpen(); ++reads) {
+  for (int reads = 0; reads < ReadsPerPump && child_.Master.IsOpen(); ++reads) {
     ssize_t got = read(child_.Master.Get(), buffer, sizeof buffer);
     if (got > 0) {
       Feed(std::string_view(buffer, static_cast<size_t>(got)));
@@ -223,7 +254,7 @@ void TerminalSession::ReadTerminal() {
 
 void TerminalSession::ReadPipe(UniqueFd& pipe, std::string& into) {
   char buffer[4096];
-  for (int reads = 0; reads < kReadsPerPump && pipe.IsOpen(); ++reads) {
+  for (int reads = 0; reads < ReadsPerPump && pipe.IsOpen(); ++reads) {
     ssize_t got = read(pipe.Get(), buffer, sizeof buffer);
     if (got > 0) {
       into.append(buffer, static_cast<size_t>(got));
@@ -237,10 +268,10 @@ void TerminalSession::ReadPipe(UniqueFd& pipe, std::string& into) {
 }
 
 void TerminalSession::FlushInput() {
-  while (!pending_input_.empty() && child_.Master.IsOpen()) {
-    ssize_t put = write(child_.Master.Get(), pending_input_.data(), pending_input_.size());
+  while (!pendingInput_.empty() && child_.Master.IsOpen()) {
+    ssize_t put = write(child_.Master.Get(), pendingInput_.data(), pendingInput_.size());
     if (put > 0) {
-      pending_input_.erase(0, static_cast<size_t>(put));
+      pendingInput_.erase(0, static_cast<size_t>(put));
     } else if (put < 0 && errno == EINTR) {
       continue;
     } else {
@@ -250,18 +281,29 @@ void TerminalSession::FlushInput() {
 }
 
 void TerminalSession::Feed(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const Clock::time_point now = Clock::now();
+  if (!firstOutputAt_) firstOutputAt_ = now;
+  lastOutputAt_ = now;
   transcript_.append(bytes);
-  std::string data = utf8_carry_ + std::string(bytes);
+  std::string data = utf8Carry_ + std::string(bytes);
   const size_t keep = data.size() - UnfinishedUtf8Tail(data);
-  utf8_carry_ = data.substr(keep);
-  vterm_input_write(terminal_.get(), data.data(), keep);
+  utf8Carry_ = data.substr(keep);
+  if (!speaksKeyboardProtocol_) {
+    vterm_input_write(terminal_.get(), data.data(), keep);
+    return;
+  }
+  keyboard_.Filter(
+      std::string_view(data).substr(0, keep),
+      [&](std::string_view part) { vterm_input_write(terminal_.get(), part.data(), part.size()); },
+      [&](std::string_view answer) { pendingInput_.append(answer); });
 }
 
 bool TerminalSession::CheckChildExited() {
   int status;
   pid_t reaped;
   do {
-    reaped = waitpid(child_.Pid, &status, WNOHANG);
+    reaped = wait4(child_.Pid, &status, WNOHANG, &exitUsage_);
   } while (reaped < 0 && errno == EINTR);
   if (reaped != child_.Pid) return false;
   NoteChildExit(status);
@@ -269,7 +311,8 @@ bool TerminalSession::CheckChildExited() {
 }
 
 void TerminalSession::NoteChildExit(int status) {
-  exit_status_ = status;
+  exitSeenAt_ = Clock::now();
+  exitStatus_ = status;
   child_.PidFd.Reset();
   ReadRemainingOutput();
 }
@@ -283,7 +326,7 @@ void TerminalSession::ReadRemainingOutput() {
   const std::string marker = "HARNESSENDOFOUTPUT" + std::to_string(child_.Pid) + "X";
   const bool marked = write(child_.Slave.Get(), marker.data(), marker.size()) ==
                       static_cast<ssize_t>(marker.size());
-  const auto deadline = Clock::now() + (marked ? kFinalOutputLimit : milliseconds(50));
+  const auto deadline = Clock::now() + (marked ? FinalOutputLimit : milliseconds(50));
   std::string held;
   char buffer[4096];
   while (true) {
@@ -365,7 +408,7 @@ int TerminalSession::CursorColumn() const {
 std::string TerminalSession::ScreenDump() const {
   std::string dump = "screen " + std::to_string(rows_) + "x" + std::to_string(columns_) +
                      ", cursor at " + std::to_string(CursorRow()) + "," +
-                     std::to_string(CursorColumn()) + (cursor_visible_ ? "" : " (hidden)") + "\n";
+                     std::to_string(CursorColumn()) + (cursorVisible_ ? "" : " (hidden)") + "\n";
   for (int row = 1; row <= rows_; ++row) {
     char number[16];
     std::snprintf(number, sizeof number, "%2d |", row);
@@ -388,32 +431,32 @@ void TerminalSession::Resize(int rows, int columns) {
   }
 }
 
-void TerminalSession::Signal(int signal_number) {
-  if (!exit_status_) kill(child_.Pid, signal_number);
+void TerminalSession::Signal(int signalNumber) {
+  if (!exitStatus_) kill(child_.Pid, signalNumber);
 }
 
 void TerminalSession::HangUp() {
   if (!child_.Master.IsOpen()) return;
   // Read what the child wrote so far: a real window shows it until it closes.
   ReadTerminal();
-  modes_at_hang_up_ = ReadTerminalModes(child_.Slave.Get());
-  pending_input_.clear();
+  modesAtHangUp_ = ReadTerminalModes(child_.Slave.Get());
+  pendingInput_.clear();
   child_.Master.Reset();
 }
 
 std::string TerminalSession::CurrentModes() const {
-  if (!child_.Master.IsOpen()) return modes_at_hang_up_;
+  if (!child_.Master.IsOpen()) return modesAtHangUp_;
   return ReadTerminalModes(child_.Slave.Get());
 }
 
 std::string TerminalSession::StderrText() {
-  ReadPipe(child_.StderrPipe, stderr_text_);
-  return stderr_text_;
+  ReadPipe(child_.StderrPipe, stderrText_);
+  return stderrText_;
 }
 
 std::string TerminalSession::StdoutText() {
-  ReadPipe(child_.StdoutPipe, stdout_text_);
-  return stdout_text_;
+  ReadPipe(child_.StdoutPipe, stdoutText_);
+  return stdoutText_;
 }
 
 }  // namespace harness

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <vterm_keycodes.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,12 +14,15 @@
 #include <vector>
 
 #include "child_on_terminal.h"
+#include "keyboard_protocol.h"
 #include "session_options.h"
 
 struct VTerm;
 struct VTermScreen;
 
 namespace harness {
+
+using Clock = std::chrono::steady_clock;
 
 // One character cell as the emulator holds it.
 struct CellView {
@@ -38,7 +43,8 @@ struct CellView {
 
 // A real binary running in a pseudo-terminal whose output is read by libvterm, as a user's
 // terminal window would show it. Nothing happens in the background: output is read and the
-// emulator updated only inside the Wait* calls and WaitExit.
+// emulator updated only inside the Wait* calls and WaitExit. The tests and the bench share it;
+// the bench uses the times of the reads and the keys libvterm makes for the modes in force.
 class TerminalSession {
  public:
   explicit TerminalSession(SessionOptions options);
@@ -48,6 +54,13 @@ class TerminalSession {
 
   // What the user types; bytes the terminal does not take at once are sent while waiting.
   void Send(std::string_view bytes);
+  // A key as the emulator's keyboard sends it in the modes the child has set (application
+  // cursor keys once asked for, for example). Returns the moment just before it was written.
+  Clock::time_point PressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+  Clock::time_point PressCharacter(uint32_t character, VTermModifier modifiers = VTERM_MOD_NONE);
+  // While held, what the terminal answers by itself (a cursor position report, for example)
+  // waits, as over a slow link, so that keys sent meanwhile arrive first. Letting go sends it.
+  void HoldReplies(bool hold);
 
   // Each reads the child's output and feeds the emulator while waiting; every one is bounded.
   bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
@@ -56,6 +69,18 @@ class TerminalSession {
   bool WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
   // The raw wait status once the child has exited; output written before the exit is all read.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+  bool HasExited() const { return exitStatus_.has_value(); }
+
+  // When things happened: just before the child was started, the first and the latest read of
+  // its output, and when its exit was seen (at once where the kernel gives a pidfd, see
+  // SeesExitAtOnce; otherwise within 10 ms).
+  Clock::time_point Started() const { return started_; }
+  std::optional<Clock::time_point> FirstOutputAt() const { return firstOutputAt_; }
+  std::optional<Clock::time_point> LastOutputAt() const { return lastOutputAt_; }
+  std::optional<Clock::time_point> ExitSeenAt() const { return exitSeenAt_; }
+  bool SeesExitAtOnce() const { return seesExitAtOnce_; }
+  // What the whole run used (peak memory, processor time), as wait4 reports it once exited.
+  const rusage& ExitUsage() const { return exitUsage_; }
 
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
@@ -63,14 +88,14 @@ class TerminalSession {
   CellView Cell(int row, int column) const;  // 1-based
   int CursorRow() const;     // 1-based
   int CursorColumn() const;  // 1-based
-  bool CursorVisible() const { return cursor_visible_; }
-  bool AlternateScreen() const { return alternate_screen_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  bool AlternateScreen() const { return alternateScreen_; }
   std::string ScreenDump() const;  // every row and the cursor, for failure messages
   // Lines pushed off the top of the normal screen, oldest first, each as RowText would give it.
   std::vector<std::string> Scrollback() const { return scrollback_; }
 
   void Resize(int rows, int columns);  // the emulator and the terminal; the child gets SIGWINCH
-  void Signal(int signal_number);
+  void Signal(int signalNumber);
   // Closes the terminal as when its window is closed: the child gets SIGHUP and EOF on reads.
   void HangUp();
 
@@ -84,6 +109,8 @@ class TerminalSession {
   std::string StderrText();  // with SessionOptions::StderrToPipe; reads what is waiting first
   std::string StdoutText();  // with SessionOptions::StdoutNotTerminal, likewise
   pid_t Pid() const { return child_.Pid; }
+  // With SessionOptions::KeyboardProtocol: the flags in force, the stack's depth, the queries.
+  const KeyboardProtocol& Keyboard() const { return keyboard_; }
 
  private:
   friend struct EmulatorCallbacks;
@@ -108,18 +135,34 @@ class TerminalSession {
   int columns_;
   std::unique_ptr<VTerm, VTermDeleter> terminal_;
   VTermScreen* screen_ = nullptr;
-  bool cursor_visible_ = true;
-  bool alternate_screen_ = false;
+  bool cursorVisible_ = true;
+  bool alternateScreen_ = false;
   std::vector<std::string> scrollback_;
 
   ChildOnTerminal child_;
-  std::optional<int> exit_status_;
-  std::string modes_at_hang_up_;
-  std::string pending_input_;
+  Clock::time_point started_;
+  std::optional<Clock::time_point> firstOutputAt_;
+  std::optional<Clock::time_point> lastOutputAt_;
+  std::optional<Clock::time_point> exitSeenAt_;
+  bool seesExitAtOnce_ = false;
+  std::optional<int> exitStatus_;
+  rusage exitUsage_{};
+  std::string modesAtHangUp_;
+  std::string pendingInput_;
+  bool holdReplies_ = false;
+  std::string heldReplies_;
   std::string transcript_;
-  std::string utf8_carry_;  // the start of a UTF-8 character whose rest has not been read yet
-  std::string stderr_text_;
-  std::string stdout_text_;
+  bool speaksKeyboardProtocol_ = false;
+  KeyboardProtocol keyboard_;
+  std::string utf8Carry_;  // the start of a UTF-8 character whose rest has not been read yet
+  std::string stderrText_;
+  std::string stdoutText_;
 };
+
+// The text without its trailing spaces, as a row usually reads.
+inline std::string TrimTrailingSpaces(std::string_view text) {
+  const size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
 
 }  // namespace harness

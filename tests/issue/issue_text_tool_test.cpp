@@ -10,7 +10,12 @@ namespace {
 
 std::vector<std::string> RunTool(int& status) {
   std::vector<std::string> lines;
+#ifdef _WIN32
+  // Read as bytes: a text-mode pipe would turn the CR LF the tool must not write into LF.
+  FILE* pipe = popen(FOLIANTO_ISSUE_TEXT_TOOL, "rb");
+#else
   FILE* pipe = popen(FOLIANTO_ISSUE_TEXT_TOOL, "r");
+#endif
   if (pipe == nullptr) return lines;
   std::string line;
   for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
@@ -33,6 +38,7 @@ TEST(IssueTextTool, PrintsEveryLineAsUtf8WithoutPadding) {
   ASSERT_EQ(lines.size(), 322u);
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(lines[i].empty() || lines[i].back() != ' ') << "line " << i + 1;
+    EXPECT_EQ(lines[i].find('\r'), std::string::npos) << "line " << i + 1 << " has a CR";
   }
   EXPECT_EQ(lines[7], std::string(34, ' ') + "\u25A0issue #5\u25A0");
   EXPECT_EQ(lines[6], "");

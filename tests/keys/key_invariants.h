@@ -7,9 +7,16 @@
 
 #include "console/key_decoder.h"
 
-// The scan codes the decoder may report: the cursor and editing keys, F1-F12, and Ctrl-Space.
+// The scan codes the decoder may report: the cursor and editing keys, F1-F12, Ctrl-Space, and
+// the Alt, Ctrl and Shift combinations a terminal with the keyboard enhancement protocol can tell.
 constexpr bool IsYieldedScanCode(uint8_t code) {
+  if (code >= 0x0E && code <= 0x1C) return true;  // Alt+Backspace, Shift+Tab, Alt+Q to Alt+Enter
+  if (code >= 0x1E && code <= 0x29) return true;  // Alt+A to Alt+`
+  if (code >= 0x2B && code <= 0x35) return true;  // Alt+\ to Alt+/
+  if (code >= 0x78 && code <= 0x83) return true;  // Alt+1 to Alt+=
   switch (code) {
+    case 0x01:                                                  // Alt+Esc
+    case 0x94: case 0xA5:                                       // Ctrl+Tab, Alt+Tab
     case 0x03:                                                  // Ctrl-Space (the PC's Ctrl-2)
     case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:      // F1-F5
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44:      // F6-F10
@@ -40,6 +47,7 @@ constexpr const char* KeyEventFault(const KeyEvent& event) {
       return nullptr;
     case KeyEventKind::CursorReport:
     case KeyEventKind::ModeReport:
+    case KeyEventKind::KeyboardFlagsReport:
       if (event.Code != 0) return "a report with a key code";
       return nullptr;
   }

@@ -6,6 +6,7 @@
 #include "console/cp437.h"
 #include "key_forms.h"
 #include "key_test_support.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -19,23 +20,11 @@ struct Piece {
   Events Expected;
 };
 
+// The tests' own encoder (the harness's), which also writes the four-byte forms the program's
+// never needs.
 std::string Utf8Of(char32_t code) {
   std::string text;
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (code >> 18));
-    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  harness::AppendUtf8(text, code);
   return text;
 }
 

@@ -55,7 +55,9 @@ TEST(PasteFlood, TenMegabytesPassWithoutHangOrGrowthAndKeysStillWork) {
             << before->PeakResidentKb << " -> " << after->PeakResidentKb << " KB" << std::endl;
   EXPECT_LE(after->PeakResidentKb - before->PeakResidentKb, MemoryGrowthLimitKb);
   EXPECT_LE(after->ResidentKb - before->ResidentKb, MemoryGrowthLimitKb);
-  EXPECT_LE(probe::IdleProcessorTime(session, 300ms), 30ms) << "the program spins after the flood";
+  const auto idle = probe::IdleProcessorTime(session, 300ms);
+  ASSERT_TRUE(idle.has_value()) << "the program keeps writing\n" << session.ScreenDump();
+  EXPECT_LE(*idle, 30ms) << "the program spins after the flood";
 
   session.Send("\x1b[6~");
   EXPECT_TRUE(e2e::WaitForPage(session, 25)) << "still responsive";

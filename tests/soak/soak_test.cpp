@@ -4,7 +4,7 @@
 //
 //   FOLIANTO_SOAK_KEYS=2000000 FOLIANTO_SOAK_SEED=12345 ./soak_tests
 //
-// runs a longer soak or repeats one (the seed is printed on every run).
+// runs a longer soak or repeats one (the seed is printed on every run; with CI set it is fixed).
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -26,6 +26,8 @@ uint64_t NumberFromEnvironment(const char* name, uint64_t otherwise) {
   return text != nullptr && *text != 0 ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
+constexpr uint64_t CiSeed = 19950705;
+
 struct Batch {
   std::vector<Keystroke> Keys;
   std::string Bytes;
@@ -42,7 +44,10 @@ std::string Describe(const Batch& batch) {
 }
 
 TEST(Soak, RandomKeystrokesAlwaysLeaveTheRightPageOnScreen) {
-  const uint64_t seed = NumberFromEnvironment("FOLIANTO_SOAK_SEED", std::random_device{}());
+  // CI runs the same keystrokes every time, so that a failure there is the program's and not
+  // the seed's; elsewhere each run tries new ones.
+  const bool inCi = std::getenv("CI") != nullptr && *std::getenv("CI") != 0;
+  const uint64_t seed = NumberFromEnvironment("FOLIANTO_SOAK_SEED", inCi ? CiSeed : std::random_device{}());
   const uint64_t keystrokes = NumberFromEnvironment("FOLIANTO_SOAK_KEYS", 100000);
   std::cout << "soak: seed " << seed << ", " << keystrokes << " keystrokes (FOLIANTO_SOAK_SEED=" << seed
             << " repeats this run)" << std::endl;

@@ -19,12 +19,7 @@ using harness::TerminalSession;
 constexpr auto ValgrindPatience = 60s;
 constexpr int ValgrindErrorStatus = 99;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using harness::ReadFile;
 
 TEST(Memcheck, AScriptedRunHasNoMemoryErrorsAndNoLeaks) {
   if (FOLIANTO_SANITIZED) GTEST_SKIP() << "sanitizer build: AddressSanitizer checks memory in every test instead";

@@ -6,7 +6,6 @@
 
 #include "console/console.h"
 #include "issue/issue_text.h"
-#include "viewer/texts.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -86,8 +85,10 @@ TEST_F(Painters, CounterShowsTheBottomPaneLineInThreeDigits) {
 TEST_F(Painters, BarsCoverColumns1To79AndNeverScroll) {
   SetBackground(0);
   PaintBars();
-  EXPECT_EQ(Row(1, 1, 79), TitleBar);
-  EXPECT_EQ(Row(25, 1, 79), KeyBar);
+  // Code page 437, written out here: 0xFA the middle dot, 0xB3 the vertical line, 0x18 and
+  // 0x19 the arrows.
+  EXPECT_EQ(Row(1, 1, 79), " ISSUE #05      .\xFA(  K    O    V    R    A    L    i    S  )\xFA.       Line: 000 ");
+  EXPECT_EQ(Row(25, 1, 79), " Folianto v1.00 --- Coded by: Zephrondalix \xB3 Use \x18/\x19/PgUp/PgDn to scroll text. ");
   EXPECT_EQ(Screen.Cells[0][75].Character, '0');
   EXPECT_EQ(Screen.Cells[24][43].Character, 0xB3);
   for (int row : {1, 25}) {

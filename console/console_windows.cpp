@@ -1,0 +1,594 @@
+// The console of console.h on the Windows console. The model's cells go straight into the
+// console's buffer with WriteConsoleOutputW: the console keeps the PC's attribute byte as its
+// own, so colours need no translation and nothing depends on the console's VT support. Keys
+// come from ReadConsoleInputW, whose events carry the PC's scan codes: an extended key is known
+// at once, and Esc needs no wait.
+//
+// Coordinates here are the console buffer's, 0-based; the model's rows 1 to 25 stand at buffer
+// rows Origin to Origin + 24.
+#include "console/console.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/cp437.h"
+#include "console/windows_cells.h"
+#include "console/windows_command_line.h"
+#include "console/windows_keys.h"
+
+ScreenModel Screen;
+bool DirectOutput = true;
+
+namespace {
+
+// Exit status when the console fails under the program or goes away.
+constexpr int ConsoleFailureStatus = 1;
+// How often the window's size is looked at while waiting for a key: a console window resized
+// over a buffer taller than itself changes no buffer size, and so sends no event.
+constexpr DWORD WindowCheckMs = 100;
+
+bool SetUp = false;  // until SetUpConsole runs (in unit tests) text output only changes the model
+bool Interactive = false;
+HANDLE Input = INVALID_HANDLE_VALUE;
+HANDLE Output = INVALID_HANDLE_VALUE;
+
+// What the console was like before the program changed it.
+DWORD InputModeAtStart = 0;
+DWORD OutputModeAtStart = 0;
+CONSOLE_CURSOR_INFO CursorAtStart{};
+WORD AttributeAtStart = 0x07;
+bool ModesTaken = false;
+
+// The control handler runs on a thread of its own; it sets these and wakes the key wait.
+volatile LONG BreakRequested = 0;
+bool Breaking = false;  // a Ctrl-C is being answered: its status stands even if the console fails
+HANDLE BreakEvent = nullptr;
+// Held while the console is drawn or handed back, so that a closing window cannot restore the
+// modes in the middle of a frame.
+CRITICAL_SECTION ConsoleLock;
+
+enum class Layout { Inline, FullScreen, TooSmall };
+Layout Mode = Layout::Inline;
+int Origin = 0;
+COORD BufferSize{80, 25};
+SMALL_RECT Window{0, 0, 79, 24};
+ShownCells Shown;
+uint32_t ShownScrolls = 0;
+uint32_t ShownClears = 0;
+uint32_t ShownBells = 0;
+int NoticeEndRow = 0;
+
+// Keys read but not yet taken by WaitKey. Bounded: while it is full the console is not read,
+// so a flood of keys waits in the console's own buffer.
+constexpr size_t KeyQueueCapacity = 4096;
+PcKey KeyQueue[KeyQueueCapacity];
+size_t KeyQueueHead = 0;
+size_t KeyQueueLength = 0;
+int PendingScanCode = -1;
+
+char FirstArgumentText[256];
+size_t FirstArgumentLength = 0;
+
+// ---------------------------------------------------------------------------------------------
+// Leaving
+// ---------------------------------------------------------------------------------------------
+
+void RestoreModes() {
+  if (!ModesTaken) return;
+  SetConsoleMode(Input, InputModeAtStart);
+  SetConsoleMode(Output, OutputModeAtStart);
+  SetConsoleCursorInfo(Output, &CursorAtStart);
+  ModesTaken = false;
+}
+
+[[noreturn]] void FailConsole() {
+  RestoreModes();
+  std::_Exit(Breaking ? 255 : ConsoleFailureStatus);
+}
+
+// Makes room below the buffer's last row: the console scrolls its whole buffer up a row, as
+// after any output that reaches the bottom, and lines it pushes out go to the scrollback.
+void LineFeedAtBottom() {
+  SetConsoleCursorPosition(Output, COORD{0, static_cast<SHORT>(BufferSize.Y - 1)});
+  DWORD written = 0;
+  if (!WriteConsoleW(Output, L"\n", 1, &written, nullptr)) FailConsole();
+}
+
+// The last model row holding anything: a glyph or a background other than black.
+int LastContentRow() {
+  for (int row = ScreenRows - 1; row >= 0; --row) {
+    for (const ScreenCell& cell : Screen.Cells[row]) {
+      if ((cell.Character != ' ' && cell.Character != 0 && cell.Character != 0xFF) || (cell.Attribute & 0x70) != 0) {
+        return row + 1;
+      }
+    }
+  }
+  return 0;
+}
+
+void PlaceCursor(int row, int column) {
+  if (row < 0) row = 0;
+  if (column >= BufferSize.X) column = BufferSize.X - 1;
+  while (row >= BufferSize.Y) {
+    LineFeedAtBottom();
+    --row;
+  }
+  SetConsoleCursorPosition(Output, COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)});
+}
+
+// The prompt goes where the shell would put it after any command: after the last text
+// written, or below everything on the screen when the cursor stands above other text.
+void PlacePromptCursor() {
+  if (Mode == Layout::TooSmall) {
+    PlaceCursor(NoticeEndRow, 0);
+    return;
+  }
+  const int lastRow = Mode == Layout::Inline ? 0 : LastContentRow();
+  if (lastRow < Screen.CursorRow) {
+    PlaceCursor(Origin + Screen.CursorRow - 1, Screen.CursorColumn - 1);
+  } else {
+    PlaceCursor(Origin + lastRow, 0);
+  }
+}
+
+void LeaveConsole() {
+  EnterCriticalSection(&ConsoleLock);
+  PlacePromptCursor();
+  RestoreModes();
+  LeaveCriticalSection(&ConsoleLock);
+}
+
+BOOL WINAPI OnControl(DWORD type) {
+  switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      InterlockedExchange(&BreakRequested, 1);
+      SetEvent(BreakEvent);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // The console goes away; its modes are put back for any other program attached to it.
+      // A frame being drawn is waited for, but not for long: the system ends the process soon.
+      for (int tries = 0; tries < 100 && !TryEnterCriticalSection(&ConsoleLock); ++tries) Sleep(10);
+      RestoreModes();
+      ExitProcess(ConsoleFailureStatus);
+    default:
+      return FALSE;
+  }
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+  RestoreModes();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void OnAbort(int) {
+  RestoreModes();
+  std::_Exit(3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------
+
+bool ReadConsoleGeometry() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Output, &info)) return false;
+  BufferSize = info.dwSize;
+  Window = info.srWindow;
+  return true;
+}
+
+int WindowRows() { return Window.Bottom - Window.Top + 1; }
+int WindowColumns() { return Window.Right - Window.Left + 1; }
+
+bool WindowFitsScreen() {
+  return WindowRows() >= WindowsMinimumRows && WindowColumns() >= WindowsMinimumColumns &&
+         BufferSize.X >= ScreenColumns;
+}
+
+// Blanks buffer rows `top` to `bottom` in the console's own colours.
+void BlankRows(int top, int bottom) {
+  if (top < 0) top = 0;
+  if (bottom >= BufferSize.Y) bottom = BufferSize.Y - 1;
+  if (bottom < top) return;
+  const DWORD count = static_cast<DWORD>(bottom - top + 1) * static_cast<DWORD>(BufferSize.X);
+  const COORD start{0, static_cast<SHORT>(top)};
+  DWORD done = 0;
+  if (!FillConsoleOutputCharacterW(Output, L' ', count, start, &done) ||
+      !FillConsoleOutputAttribute(Output, AttributeAtStart, count, start, &done)) {
+    FailConsole();
+  }
+}
+
+// The full screen starts at buffer row `top`; what the window shows from there is blanked and
+// every cell is drawn anew.
+void LayOutFullScreen(int top) {
+  Origin = top;
+  BlankRows(top, top + WindowRows() - 1);
+  ForgetShownCells(Shown);
+  Mode = Layout::FullScreen;
+}
+
+// The first clear: what the shell had on the screen goes up out of the window, into the
+// scrollback, and the screen takes the window over.
+void EnterFullScreen() {
+  int contentEnd = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(Output, &info)) contentEnd = info.dwCursorPosition.Y;
+  for (int row = 0; row < ScreenRows; ++row) {
+    for (int column = 0; column < ScreenColumns; ++column) {
+      if (Shown.Known[row][column] && Origin + row > contentEnd) contentEnd = Origin + row;
+    }
+  }
+  int top = contentEnd + 1;
+  const int rows = WindowRows();
+  while (top + rows > BufferSize.Y && top > 0) {
+    LineFeedAtBottom();
+    --top;
+  }
+  // A buffer taller than the window (the classic console's scrollback) keeps the shell's text
+  // above; the window is moved down to the screen's first row and back to column 1.
+  if (top != Window.Top || Window.Left != 0) {
+    const SMALL_RECT moved{0, static_cast<SHORT>(top), static_cast<SHORT>(Window.Right - Window.Left),
+                           static_cast<SHORT>(top + rows - 1)};
+    if (SetConsoleWindowInfo(Output, TRUE, &moved)) Window = moved;
+  }
+  LayOutFullScreen(top);
+}
+
+void WriteSpan(int row, CellSpan span) {
+  const int bufferRow = Origin + row;
+  if (bufferRow < 0 || bufferRow >= BufferSize.Y || span.First >= BufferSize.X) return;
+  const int last = span.Last < BufferSize.X ? span.Last : BufferSize.X - 1;
+  CHAR_INFO cells[ScreenColumns];
+  for (int column = span.First; column <= last; ++column) {
+    const ConsoleCell cell = ConsoleCellOf(Screen.Cells[row][column]);
+    cells[column - span.First].Char.UnicodeChar = static_cast<WCHAR>(cell.Glyph);
+    cells[column - span.First].Attributes = cell.Attribute;
+  }
+  SMALL_RECT region{static_cast<SHORT>(span.First), static_cast<SHORT>(bufferRow), static_cast<SHORT>(last),
+                    static_cast<SHORT>(bufferRow)};
+  if (!WriteConsoleOutputW(Output, cells, COORD{static_cast<SHORT>(last - span.First + 1), 1}, COORD{0, 0},
+                           &region)) {
+    FailConsole();
+  }
+}
+
+void DrawCells(bool onlyWritten) {
+  CellSpan spans[ScreenColumns];
+  for (int row = 0; row < ScreenRows; ++row) {
+    const int count = TakeChangedSpans(Screen, Shown, row, onlyWritten, spans);
+    for (int k = 0; k < count; ++k) WriteSpan(row, spans[k]);
+  }
+  // A cursor on row 25 below a buffer of 24 rows waits on the last row: scrolling the buffer
+  // here would move the screen.
+  const int row = Origin + Screen.CursorRow - 1;
+  const int column = Screen.CursorColumn - 1;
+  SetConsoleCursorPosition(Output, COORD{static_cast<SHORT>(column < BufferSize.X ? column : BufferSize.X - 1),
+                                         static_cast<SHORT>(row < BufferSize.Y ? row : BufferSize.Y - 1)});
+}
+
+// Before the first clear the model's rows follow the text down the buffer as it scrolls.
+void FollowInlineScrolls() {
+  uint32_t scrolls = Screen.ScrollCount - ShownScrolls;
+  ShownScrolls = Screen.ScrollCount;
+  if (scrolls > ScreenRows) scrolls = ScreenRows;
+  for (uint32_t k = 0; k < scrolls; ++k) {
+    ShiftShownCellsUp(Shown, 1);
+    if (Origin + ScreenRows < BufferSize.Y) {
+      ++Origin;
+    } else {
+      LineFeedAtBottom();
+    }
+  }
+  // The cursor's row must be in the buffer, which scrolls when the window is shorter than 25.
+  while (Origin + Screen.CursorRow - 1 >= BufferSize.Y) {
+    LineFeedAtBottom();
+    --Origin;
+  }
+}
+
+void ShowNotice() {
+  BlankRows(Window.Top, Window.Bottom);
+  NoticeText notice;
+  ComposeNotice(WindowColumns(), WindowRows(), notice);
+  for (int k = 0; k < notice.LineCount; ++k) {
+    DWORD written = 0;
+    const COORD at{Window.Left, static_cast<SHORT>(Window.Top + k)};
+    if (!WriteConsoleOutputCharacterW(Output, reinterpret_cast<const WCHAR*>(notice.Text + notice.Lines[k].Start),
+                                      static_cast<DWORD>(notice.Lines[k].Length), at, &written)) {
+      FailConsole();
+    }
+  }
+  NoticeEndRow = Window.Top + (notice.LineCount < WindowRows() ? notice.LineCount : WindowRows() - 1);
+  SetConsoleCursorPosition(Output, COORD{Window.Left, static_cast<SHORT>(NoticeEndRow)});
+  Mode = Layout::TooSmall;
+}
+
+void FlushLocked() {
+  if (Screen.BellCount != ShownBells) {
+    ShownBells = Screen.BellCount;
+    DWORD written = 0;
+    WriteConsoleW(Output, L"\a", 1, &written, nullptr);
+  }
+  if (Mode == Layout::Inline) {
+    if (Screen.ClearCount == ShownClears) {
+      FollowInlineScrolls();
+      DrawCells(true);
+      return;
+    }
+    EnterFullScreen();
+  }
+  ShownClears = Screen.ClearCount;
+  if (!WindowFitsScreen()) {
+    if (Mode != Layout::TooSmall) ShowNotice();
+    return;
+  }
+  if (Mode == Layout::TooSmall) LayOutFullScreen(Window.Top);
+  DrawCells(false);
+}
+
+void Flush() {
+  if (!Interactive) return;
+  EnterCriticalSection(&ConsoleLock);
+  FlushLocked();
+  LeaveCriticalSection(&ConsoleLock);
+}
+
+// A window resized (or a buffer reflowed) is drawn anew from its top.
+void CheckWindow() {
+  const COORD bufferBefore = BufferSize;
+  const int rowsBefore = WindowRows();
+  const int columnsBefore = WindowColumns();
+  if (!ReadConsoleGeometry()) FailConsole();
+  if (BufferSize.X == bufferBefore.X && BufferSize.Y == bufferBefore.Y && WindowRows() == rowsBefore &&
+      WindowColumns() == columnsBefore) {
+    return;
+  }
+  if (Mode == Layout::Inline) {
+    // The console may have reflowed its text: nothing already drawn is trusted.
+    ForgetShownCells(Shown);
+    return;
+  }
+  EnterCriticalSection(&ConsoleLock);
+  if (WindowFitsScreen()) {
+    LayOutFullScreen(Window.Top);
+  } else {
+    Mode = Layout::FullScreen;  // so that the notice is shown for the new size
+  }
+  FlushLocked();
+  LeaveCriticalSection(&ConsoleLock);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------
+
+void DiscardKeys() {
+  KeyQueueHead = 0;
+  KeyQueueLength = 0;
+  PendingScanCode = -1;
+  FlushConsoleInputBuffer(Input);
+}
+
+void ReadEvents() {
+  INPUT_RECORD records[256];
+  const size_t room = KeyQueueCapacity - KeyQueueLength;
+  DWORD count = 0;
+  if (!ReadConsoleInputW(Input, records, room < 256 ? static_cast<DWORD>(room) : 256, &count)) FailConsole();
+  for (DWORD k = 0; k < count; ++k) {
+    if (records[k].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      CheckWindow();
+      continue;
+    }
+    if (records[k].EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& record = records[k].Event.KeyEvent;
+    const PcKey key = PcKeyOf({record.bKeyDown != FALSE, record.wVirtualKeyCode, record.wVirtualScanCode,
+                               static_cast<char16_t>(record.uChar.UnicodeChar)});
+    if (key.Kind == PcKeyKind::None) continue;
+    for (WORD repeat = 0; repeat < (record.wRepeatCount ? record.wRepeatCount : 1); ++repeat) {
+      if (KeyQueueLength == KeyQueueCapacity) break;
+      KeyQueue[(KeyQueueHead + KeyQueueLength++) % KeyQueueCapacity] = key;
+    }
+  }
+}
+
+// Waits up to `timeout` milliseconds (INFINITE: until something happens) for keys or a Ctrl-C.
+void PumpInput(DWORD timeout) {
+  const HANDLE handles[2] = {BreakEvent, Input};
+  // A full queue is not read further; the wait is then for a Ctrl-C and the timeout alone.
+  const DWORD handleCount = KeyQueueLength == KeyQueueCapacity ? 1 : 2;
+  const DWORD result = WaitForMultipleObjects(handleCount, handles, FALSE, timeout);
+  if (result == WAIT_OBJECT_0 + 1) ReadEvents();
+  if (result == WAIT_FAILED) FailConsole();
+}
+
+// Ctrl-C or Ctrl-Break: pending keys are gone, "^C" and a line break are written, status 255.
+void CheckBreak() {
+  if (InterlockedExchange(&BreakRequested, 0) == 0) return;
+  Breaking = true;
+  DiscardKeys();
+  Screen.WriteText("^C\r\n");
+  EndProgram(255);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Without a console: plain text on standard output
+// ---------------------------------------------------------------------------------------------
+
+bool PlainOutputFailed = false;
+
+void WritePlain(std::string_view text) {
+  for (char c : text) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code == 7 || code == 8 || code == 13) continue;
+    if (code == 10) {
+      PlainOutputFailed = PlainOutputFailed || std::fputc('\n', stdout) == EOF;
+      continue;
+    }
+    char bytes[3];
+    const auto size = static_cast<size_t>(EncodeUtf8(Cp437ToUnicode(code), bytes));
+    PlainOutputFailed = PlainOutputFailed || std::fwrite(bytes, 1, size, stdout) != size;
+  }
+}
+
+void KeepFirstArgument() {
+  const WCHAR* commandLine = GetCommandLineW();
+  size_t length = 0;
+  while (commandLine[length] != 0) ++length;
+  FirstArgumentLength = FirstArgumentOfCommandLine(
+      std::u16string_view(reinterpret_cast<const char16_t*>(commandLine), length), FirstArgumentText,
+      sizeof FirstArgumentText);
+}
+
+bool TakeConsole() {
+  Input = GetStdHandle(STD_INPUT_HANDLE);
+  Output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!GetConsoleMode(Input, &InputModeAtStart) || !GetConsoleMode(Output, &OutputModeAtStart)) return false;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Output, &info) || !GetConsoleCursorInfo(Output, &CursorAtStart)) return false;
+  AttributeAtStart = info.wAttributes;
+  BufferSize = info.dwSize;
+  Window = info.srWindow;
+  InitializeCriticalSection(&ConsoleLock);
+  BreakEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (BreakEvent == nullptr) return false;
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  SetUnhandledExceptionFilter(OnCrash);
+  std::signal(SIGABRT, OnAbort);
+  ModesTaken = true;
+  // Keys one by one and unechoed, Ctrl-C to the handler, key events rather than VT sequences
+  // (a shell may have left VT input on), and the window's size changes reported.
+  const DWORD inputMode = (InputModeAtStart | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) &
+                          ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                              ENABLE_VIRTUAL_TERMINAL_INPUT);
+  // Cells are written as they are; the only text output, a line feed at the bottom, must scroll.
+  const DWORD outputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+  if (!SetConsoleMode(Input, inputMode) || !SetConsoleMode(Output, outputMode)) {
+    RestoreModes();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetUpConsole(int, char**) {
+  KeepFirstArgument();
+  SetUp = true;
+  Interactive = TakeConsole();
+  if (!Interactive) {
+    // /INFO to a file or pipe: UTF-8 bytes as they are, no CR put before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+    Screen.Reset(1, 1, 0x07);
+    return;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  GetConsoleScreenBufferInfo(Output, &info);
+  // The PC's text attribute at the cursor: the console holds it in the cell itself.
+  WORD attribute = info.wAttributes;
+  DWORD read = 0;
+  ReadConsoleOutputAttribute(Output, &attribute, 1, info.dwCursorPosition, &read);
+  const int row = info.dwCursorPosition.Y - info.srWindow.Top + 1;
+  Screen.Reset(info.dwCursorPosition.X + 1, row, static_cast<uint8_t>(attribute & 0xFF));
+  Origin = info.dwCursorPosition.Y - (Screen.CursorRow - 1);
+  ForgetShownCells(Shown);
+  Mode = Layout::Inline;
+}
+
+bool ConsoleHasTerminal() { return Interactive; }
+
+void SetForeground(int colour) { Screen.SetForeground(colour); }
+void SetBackground(int colour) { Screen.SetBackground(colour); }
+void MoveCursor(int column, int row) { Screen.MoveCursor(column, row); }
+void ClearScreen() { Screen.ClearScreen(); }
+
+void WriteText(std::string_view text) {
+  if (Interactive) CheckBreak();
+  Screen.WriteText(text);
+  if (SetUp && !Interactive) WritePlain(text);
+}
+
+void WriteText(long number) {
+  char digits[24];
+  WriteText(FormatDecimal(number, digits));
+}
+
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  WriteText("\r\n");
+}
+
+void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
+  Screen.PutCell(row, column, character, attribute);
+}
+
+void PauseMs(int milliseconds) {
+  if (!Interactive) {
+    Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0));
+    return;
+  }
+  Flush();
+  // Keys pressed meanwhile are read (a Ctrl-C among them is noticed) and kept for WaitKey.
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds > 0 ? milliseconds : 0);
+  for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+    const ULONGLONG left = deadline - now;
+    PumpInput(static_cast<DWORD>(left < WindowCheckMs ? left : WindowCheckMs));
+    CheckWindow();
+  }
+}
+
+uint8_t WaitKey() {
+  if (PendingScanCode >= 0) {
+    const auto scanCode = static_cast<uint8_t>(PendingScanCode);
+    PendingScanCode = -1;
+    return scanCode;
+  }
+  if (!Interactive) {
+    // Keys from a file or pipe, byte by byte. A NUL there is no extended key: a '?' stands in,
+    // so that the next byte is not taken for a scan code.
+    const int byte = std::fgetc(stdin);
+    if (byte == EOF) EndProgram(ConsoleFailureStatus);
+    return byte == 0 ? '?' : static_cast<uint8_t>(byte);
+  }
+  for (;;) {
+    CheckBreak();
+    if (KeyQueueLength != 0) {
+      const PcKey key = KeyQueue[KeyQueueHead];
+      KeyQueueHead = (KeyQueueHead + 1) % KeyQueueCapacity;
+      --KeyQueueLength;
+      if (key.Kind == PcKeyKind::Extended) {
+        PendingScanCode = key.Code;
+        return 0;
+      }
+      return key.Code;
+    }
+    // Draw only when about to wait: keys that are already there are taken without a frame.
+    PumpInput(0);
+    if (KeyQueueLength != 0 || BreakRequested != 0) continue;
+    Flush();
+    PumpInput(WindowCheckMs);
+    CheckWindow();
+  }
+}
+
+std::string_view FirstArgument() { return {FirstArgumentText, FirstArgumentLength}; }
+
+void EndProgram(int status) {
+  if (!Interactive) {
+    const bool flushed = std::fflush(stdout) == 0;
+    std::_Exit(status == 0 && (PlainOutputFailed || !flushed) ? ConsoleFailureStatus : status);
+  }
+  Flush();
+  LeaveConsole();
+  std::_Exit(status);
+}

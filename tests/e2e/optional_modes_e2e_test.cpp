@@ -1,0 +1,223 @@
+// Modes only some terminals have: the keyboard enhancement protocol, which the reader pushes
+// where the terminal answers its query, and the cursor's shape. Each must be undone on every
+// way out and set again on every return. libvterm lacks the protocol: the harness plays it.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+using harness::TerminalSession;
+
+constexpr const char* Down = "\x1b[B";
+constexpr const char* PgDn = "\x1b[6~";
+constexpr const char* ProtocolEsc = "\x1b[27u";
+constexpr const char* ProtocolCtrlC = "\x1b[99;5u";
+constexpr const char* ProtocolCtrlZ = "\x1b[122;5u";
+const std::string KeyBar = " Folianto v1.00 --- Coded by: Zephrondalix │ Use ↑/↓/PgUp/PgDn to scroll text. ";
+constexpr const char* Push = "\x1b[>1u";
+constexpr const char* Pop = "\x1b[<u";
+
+harness::SessionOptions WithProtocol(harness::SessionOptions options) {
+  options.KeyboardProtocol = true;
+  return options;
+}
+
+std::string Times(const char* key, int count) {
+  std::string keys;
+  for (int k = 0; k < count; ++k) keys += key;
+  return keys;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(KeyboardProtocol, PushedWhereTheTerminalAnswersItsQueryAndEscQuitsAtOnce) {
+  TerminalSession session(WithProtocol(Reader()));
+  ASSERT_TRUE(WaitForPage(session, 1));
+  EXPECT_EQ(session.Keyboard().Queries(), 1);
+  EXPECT_EQ(session.Keyboard().Flags(), 1) << "disambiguate escape codes";
+  EXPECT_EQ(session.Keyboard().Depth(), 1);
+  session.Send(std::string(Down) + "\x1b[57420u");  // ↓ and the keypad's ↓
+  ASSERT_TRUE(WaitForPage(session, 3));
+  session.Send(ProtocolEsc);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+  EXPECT_TRUE(harness::RowIs(session, 1, "Folianto v1.00 --- Coded by: Zephrondalix"));
+  EXPECT_EQ(session.Keyboard().Depth(), 0) << "popped on the way out";
+  EXPECT_EQ(Count(session.Transcript(), Push), 1u);
+  EXPECT_EQ(Count(session.Transcript(), Pop), 1u);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+TEST(KeyboardProtocol, CtrlCStillBreaksWithCaretCAndStatus255) {
+  TerminalSession session(WithProtocol(Reader()));
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send(ProtocolCtrlC);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 255);
+  EXPECT_TRUE(harness::RowIs(session, session.CursorRow() - 1, "^C")) << session.ScreenDump();
+  EXPECT_EQ(session.Keyboard().Depth(), 0);
+}
+
+TEST(KeyboardProtocol, PoppedWhenEndedBySignalOrCrash) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    TerminalSession session(WithProtocol(Reader()));
+    ASSERT_TRUE(WaitForPage(session, 1)) << strsignal(signal);
+    ASSERT_EQ(session.Keyboard().Depth(), 1) << strsignal(signal);
+    session.Signal(signal);
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << strsignal(signal);
+    EXPECT_TRUE(WIFSIGNALED(*status)) << strsignal(signal);
+    EXPECT_EQ(session.Keyboard().Depth(), 0) << strsignal(signal);
+    EXPECT_NE(session.Transcript().find("\x1b[0 q"), std::string::npos) << strsignal(signal) << ": cursor shape";
+  }
+}
+
+TEST(KeyboardProtocol, PoppedForAStopAndPushedAgainOnFg) {
+  TerminalSession session(WithProtocol(InteractiveShell()));
+  ASSERT_TRUE(session.WaitForText("$", Patience));
+  session.Send("'" FOLIANTO_BINARY "'\r");
+  ASSERT_TRUE(WaitForPage(session, 1)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitFor([&] { return session.Keyboard().Depth() == 1; }, Patience));
+  session.Send(ProtocolCtrlZ);
+  ASSERT_TRUE(session.WaitForText("Stopped", Patience)) << session.ScreenDump();
+  EXPECT_EQ(session.Keyboard().Depth(), 0) << "the shell gets the keys it knows";
+  session.Send("fg\r");
+  ASSERT_TRUE(WaitForPage(session, 1)) << session.ScreenDump();
+  EXPECT_TRUE(session.WaitFor([&] { return session.Keyboard().Depth() == 1; }, Patience));
+  session.Send(std::string(Down) + ProtocolEsc);
+  ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience)) << session.ScreenDump();
+  EXPECT_TRUE(session.WaitFor([&] { return session.Keyboard().Depth() == 0; }, Patience));
+  session.Send("exit\r");
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
+  EXPECT_EQ(session.Keyboard().Queries(), 1) << "asked once, at start-up";
+}
+
+TEST(KeyboardProtocol, WithoutItNothingIsPushedAndALoneEscQuits) {
+  TerminalSession session(Reader());
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send("\x1b");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+  EXPECT_EQ(session.Transcript().find(Push), std::string::npos);
+  EXPECT_EQ(session.Transcript().find(Pop), std::string::npos);
+  EXPECT_NE(session.Transcript().find("\x1b[?u\x1b[6n"), std::string::npos) << "asked with the cursor query";
+}
+
+// The PC's cursor is a blinking underline (DECSCUSR 3); the terminal's own shape (DECSCUSR 0)
+// comes back on every way out and goes again for a return.
+TEST(CursorShape, TheUnderlineWhileTheReaderRunsAndTheTerminalsOwnAfter) {
+  for (const char* key : {"\x1b", "\x03"}) {
+    TerminalSession session(Reader());
+    ASSERT_TRUE(WaitForPage(session, 1));
+    const std::string before = session.Transcript();
+    EXPECT_EQ(Count(before, "\x1b[3 q"), 1u);
+    EXPECT_EQ(Count(before, "\x1b[0 q"), 0u);
+    EXPECT_LT(before.find("\x1b[3 q"), before.find("Folianto v1.00")) << "before the greeting";
+    session.Send(key);
+    ASSERT_TRUE(session.WaitExit(Patience).has_value());
+    const std::string& all = session.Transcript();
+    EXPECT_EQ(Count(all, "\x1b[0 q"), 1u);
+    EXPECT_GT(all.rfind("\x1b[0 q"), all.rfind("\x1b[3 q"));
+  }
+}
+
+TEST(CursorShape, SetAgainAfterAStop) {
+  TerminalSession session(InteractiveShell());
+  ASSERT_TRUE(session.WaitForText("$", Patience));
+  session.Send("'" FOLIANTO_BINARY "'\r");
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send("\x1a");
+  ASSERT_TRUE(session.WaitForText("Stopped", Patience));
+  EXPECT_EQ(Count(session.Transcript(), "\x1b[0 q"), 1u);
+  session.Send("fg\r");
+  ASSERT_TRUE(WaitForPage(session, 1));
+  EXPECT_EQ(Count(session.Transcript(), "\x1b[3 q"), 2u);
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience));
+  session.Send("exit\r");
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
+  EXPECT_EQ(Count(session.Transcript(), "\x1b[0 q"), 2u);
+}
+
+TEST(CursorShape, NotSentToTheLinuxConsoleWhichWouldPrintItsFinalQ) {
+  auto options = Reader();
+  options.Environment = {{"TERM", "linux"}};
+  TerminalSession session(options);
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
+  EXPECT_EQ(session.Transcript().find(" q"), std::string::npos);
+}
+
+// Where the window grew to 25 rows on request (urxvt, xfce4-terminal, mlterm), it is given
+// back for a stop; the key bar must come back with `fg`, so the request goes again.
+TEST(WindowSize, AskedForAgainOnEveryReturnFromAStop) {
+  auto options = InteractiveShell();
+  options.Rows = 24;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitForText("$", Patience));
+  session.Send("'" FOLIANTO_BINARY "'\r");
+  const std::string grow = "\x1b[8;25;80t";
+  const std::string shrink = "\x1b[8;24;80t";
+  for (int round = 1; round <= 2; ++round) {
+    ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), grow) == static_cast<size_t>(round); }, Patience))
+        << "round " << round << ": asked " << Count(session.Transcript(), grow) << " times";
+    session.Resize(25, 80);  // the terminal grants it
+    ASSERT_TRUE(session.WaitFor([&] { return harness::RowIs(session, 25, KeyBar); }, Patience)) << session.ScreenDump();
+    ASSERT_TRUE(WaitForPage(session, 1));
+    session.Send("\x1a");
+    ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), shrink) == static_cast<size_t>(round); }, Patience))
+        << "round " << round << ": given back for the stop";
+    session.Resize(24, 80);
+    ASSERT_TRUE(session.WaitForText("Stopped", Patience)) << session.ScreenDump();
+    session.Send("fg\r");
+  }
+  ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), grow) == 3u; }, Patience));
+  session.Resize(25, 80);
+  ASSERT_TRUE(WaitForPage(session, 1));
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience));
+  session.Send("exit\r");
+  ASSERT_TRUE(session.WaitExit(Patience).has_value());
+}
+
+// GNU screen without bce shows its own background wherever a line is erased or scrolled in:
+// there the reader writes its blanks out (the renderer's tests check the bytes themselves).
+TEST(GnuScreen, KnownBySTYOrByItsTermOutsideTmux) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool erases;
+  } cases[] = {
+      {"xterm", {}, true},
+      {"STY set", {{"STY", "1234.pts-0.host"}}, false},
+      {"TERM=screen", {{"TERM", "screen"}}, false},
+      {"TERM=screen.xterm-256color", {{"TERM", "screen.xterm-256color"}}, false},
+      {"tmux, which names itself screen", {{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}}, true},
+  };
+  for (const auto& c : cases) {
+    auto options = Reader();
+    options.Environment = c.environment;
+    TerminalSession session(options);
+    ASSERT_TRUE(WaitForPage(session, 1)) << c.name;
+    session.Send(Times(PgDn, 3));
+    ASSERT_TRUE(WaitForPage(session, 70)) << c.name;
+    const std::string& bytes = session.Transcript();
+    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.erases) << c.name;
+    session.Send("\x1b");
+    ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,236 @@
+// folianto.exe on the Windows console as wine gives it: wine's console draws its cell buffer
+// onto the pseudo-terminal it was started in and turns the terminal's key sequences into
+// console key events. What wine does differently from Windows is dealt with here, never in the
+// program:
+// - a lone Esc reaches the program with character 0, where Windows gives 0x1B; Esc sent twice
+//   arrives as one key event with the character 0x1B (and Alt held), as Esc does on Windows;
+// - Home and End arrive with scan code 0 (not used here);
+// - the window's size is not followed, so no test resizes it;
+// - its console starts blank with the cursor at the top, whatever the terminal showed, and
+//   draws at absolute positions: the tests start on an empty terminal.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+using harness::RowIs;
+using harness::TerminalSession;
+
+// Wine may need a while for its first start in a new prefix.
+constexpr auto WinePatience = 60s;
+
+// As the screen shows them, written out rather than taken from the program's glyph table.
+const std::string TitleBar = " ISSUE #05      .·(  K    O    V    R    A    L    i    S  )·.       Line: 023 ";
+const std::string KeyBar = " Folianto v1.00 --- Coded by: Zephrondalix │ Use ↑/↓/PgUp/PgDn to scroll text. ";
+
+constexpr const char* Up = "\x1b[A";
+constexpr const char* Down = "\x1b[B";
+constexpr const char* PgUp = "\x1b[5~";
+constexpr const char* PgDn = "\x1b[6~";
+constexpr const char* WineEsc = "\x1b\x1b";
+
+harness::SessionOptions WindowsReader(std::vector<std::string> arguments = {}) {
+  harness::SessionOptions options;
+  options.Argv = {WINE_BINARY, FOLIANTO_BINARY};
+  for (auto& argument : arguments) options.Argv.push_back(argument);
+  options.Environment = {{"WINEDEBUG", "-all"}};
+  if (const char* prefix = std::getenv("WINEPREFIX")) options.Environment.emplace_back("WINEPREFIX", prefix);
+  return options;
+}
+
+TEST(WindowsReader, GreetsThenShowsTheIssueInItsColours) {
+  TerminalSession session(WindowsReader());
+  ASSERT_TRUE(session.WaitForText("This is [KOVRALiS] Issue #5...", WinePatience)) << session.ScreenDump();
+  EXPECT_TRUE(session.WaitForText("Folianto v1.00 --- Coded by: Zephrondalix", Patience));
+  // Wine's console draws its buffer onto the terminal a part at a time: the key bar may follow.
+  ASSERT_TRUE(session.WaitFor(
+      [&] { return ShowsPage(session, 1) && session.RowText(25).substr(0, KeyBar.size()) == KeyBar; }, WinePatience))
+      << ShowsPage(session, 1);
+  EXPECT_EQ(session.RowText(1).substr(0, TitleBar.size()), TitleBar);
+  // The attribute bytes as the console took them: 0x1B light cyan on blue for the bars,
+  // 0x0F white on black for the text.
+  for (int row : {1, 25}) {
+    EXPECT_EQ(session.Cell(row, 5).BackgroundIndex, 4) << session.ScreenDump();
+    EXPECT_EQ(session.Cell(row, 5).ForegroundIndex, 14);
+  }
+  EXPECT_EQ(session.Cell(8, 36).ForegroundIndex, 15) << session.Cell(8, 36).Text;
+  session.Send(WineEsc);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
+TEST(WindowsReader, TheGreetingIsFourLinesFromTheCursor) {
+  TerminalSession session(WindowsReader());
+  ASSERT_TRUE(session.WaitForText("This is [KOVRALiS] Issue #5...", WinePatience)) << session.ScreenDump();
+  EXPECT_TRUE(RowIs(session, 1, "Folianto v1.00 --- Coded by: Zephrondalix"));
+  EXPECT_TRUE(RowIs(session, 2, "Copyright (c) 1995 Zephrondalix. All rights reserved."));
+  EXPECT_TRUE(RowIs(session, 3, ""));
+  EXPECT_TRUE(RowIs(session, 4, "This is [KOVRALiS] Issue #5..."));
+  EXPECT_EQ(session.Cell(4, 1).ForegroundIndex, 14) << "light cyan, the colour set before the greeting";
+  session.Send(WineEsc);
+  ASSERT_TRUE(session.WaitExit(WinePatience).has_value());
+}
+
+TEST(WindowsReader, TheFourKeysMoveThePane) {
+  const struct {
+    const char* name;
+    std::string keys;
+    int topLine;
+  } steps[] = {
+      {"page down", PgDn, 24},
+      {"down", Down, 25},
+      {"up", Up, 24},
+      {"page up", PgUp, 1},
+      {"up at the top", Up, 1},
+      {"to the last page", std::string(PgDn) + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn +
+                               PgDn + PgDn + PgDn, 300},
+      {"down at the bottom", Down, 300},
+  };
+  TerminalSession session(WindowsReader());
+  ASSERT_TRUE(session.WaitFor([&] { return static_cast<bool>(ShowsPage(session, 1)); }, WinePatience))
+      << session.ScreenDump();
+  for (const auto& step : steps) {
+    session.Send(step.keys);
+    EXPECT_TRUE(WaitForPage(session, step.topLine)) << step.name;
+  }
+  session.Send(WineEsc);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+  // The closing: the screen cleared, two lines, the prompt below them.
+  EXPECT_TRUE(RowIs(session, 1, "Folianto v1.00 --- Coded by: Zephrondalix"));
+  EXPECT_TRUE(RowIs(session, 2, "Copyright (c) 1995 Zephrondalix. All rights reserved."));
+  for (int row = 3; row <= 25; ++row) EXPECT_TRUE(RowIs(session, row, "")) << row;
+}
+
+TEST(WindowsReader, At80By24EverythingButTheKeyBarShows) {
+  auto options = WindowsReader();
+  options.Rows = 24;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor([&] { return static_cast<bool>(ShowsPage(session, 1)); }, WinePatience))
+      << session.ScreenDump();
+  session.Send(Down);
+  EXPECT_TRUE(WaitForPage(session, 2));
+  session.Send(WineEsc);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
+TEST(WindowsReader, ASmallerWindowShowsTheNotice) {
+  auto options = WindowsReader();
+  options.Rows = 20;
+  options.Columns = 70;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitForText("Folianto needs a window of at least 80 \u00D7 24", WinePatience)) << session.ScreenDump();
+  EXPECT_TRUE(session.WaitForText("this one is 70 \u00D7 20.", Patience)) << session.ScreenDump();
+  EXPECT_EQ(session.ScreenDump().find("Line: 023"), std::string::npos);
+  session.Send(WineEsc);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
+TEST(WindowsReader, CtrlCWritesCaretCAndEndsWithStatus255) {
+  TerminalSession session(WindowsReader());
+  ASSERT_TRUE(session.WaitFor([&] { return static_cast<bool>(ShowsPage(session, 1)); }, WinePatience))
+      << session.ScreenDump();
+  session.Send(PgDn);
+  ASSERT_TRUE(WaitForPage(session, 24));
+  session.Send("\x03");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 255);
+  // "^C" went where the cursor waited, after the counter; the line break that followed
+  // scrolled the full window up by one for the prompt.
+  const std::string dump = session.ScreenDump();
+  const auto scrollback = session.Scrollback();
+  const bool caretShown = std::any_of(scrollback.begin(), scrollback.end(),
+                                      [](const std::string& row) { return row.find("Line: 046^C") != std::string::npos; }) ||
+                          dump.find("Line: 046^C") != std::string::npos;
+  EXPECT_TRUE(caretShown) << dump;
+}
+
+TEST(WindowsReader, InfoToAFileIsPlainUtf8WithoutCarriageReturns) {
+  auto options = WindowsReader({"/INFO"});
+  options.StdoutNotTerminal = true;
+  TerminalSession session(options);
+  const auto status = session.WaitExit(WinePatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+  const std::string text = session.StdoutText();
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.rfind("Folianto Version....... 1.00\nKOVRALiS Issue......... 05\nCoded By............... Zephrondalix\n"
+                       "Coded In............... GNU C++ ",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
+}
+
+TEST(WindowsReader, InfoInTheConsoleClearsAndWritesFromTheTop) {
+  TerminalSession session(WindowsReader({"/INFO", "more"}));
+  const auto status = session.WaitExit(WinePatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+  EXPECT_TRUE(session.WaitForText("Program Memory Usage... Dunno<g>", Patience)) << session.ScreenDump();
+  EXPECT_EQ(session.ScreenDump().find("Issue #5..."), std::string::npos) << "no greeting";
+}
+
+// The path by which a program under wine finds a file of the Linux tree: wine's drive Z: is /.
+std::string WinePath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + path;
+}
+
+TEST(WindowsReader, TheConsolesModesAndCursorComeBackOnEveryWayOut) {
+  const struct {
+    const char* name;
+    const char* program;
+    const char* waitFor;
+    std::string keys;
+    const char* status;
+  } cases[] = {
+      {"Esc", FOLIANTO_BINARY, "Line: 023", WineEsc, "status 0; modes kept"},
+      {"Ctrl-C", FOLIANTO_BINARY, "Line: 023", "\x03", "status 255; modes kept"},
+      {"Ctrl-C during the greeting", FOLIANTO_BINARY, "Issue #5...", "\x03", "status 255; modes kept"},
+      // An access violation: the process ends with the exception's code, 0xC0000005.
+      {"a crash", CRASH_BINARY, "about to crash", "", "status 3221225477; modes kept"},
+      {"a failed write", WRITE_FAILS_BINARY, "about to lose the console", "", "status 1; modes kept"},
+  };
+  for (const auto& c : cases) {
+    auto options = WindowsReader();
+    options.Argv = {WINE_BINARY, PROBE_BINARY, WinePath(c.program)};
+    options.Environment.emplace_back("WINEDLLOVERRIDES", "winedbg.exe=d");
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText(c.waitFor, WinePatience)) << c.name << "\n" << session.ScreenDump();
+    session.Send(c.keys);
+    EXPECT_TRUE(session.WaitForText(c.status, WinePatience)) << c.name << "\n" << session.ScreenDump();
+    const auto status = session.WaitExit(Patience);
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_EQ(ExitCode(*status), 0) << c.name;
+  }
+}
+
+// The size changes come from inside the console (wine's window does not follow the terminal's),
+// and the Esc that ends the run is the one Windows gives, with its character 0x1B.
+TEST(WindowsReader, FollowsTheConsoleToASmallerSizeAndBack) {
+  auto options = WindowsReader();
+  options.Argv = {WINE_BINARY, RESIZE_BINARY, WinePath(FOLIANTO_BINARY)};
+  TerminalSession session(options);
+  EXPECT_TRUE(session.WaitForText("resize followed; status 0", WinePatience)) << session.ScreenDump();
+  const auto status = session.WaitExit(WinePatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
+}  // namespace
+}  // namespace e2e
