@@ -119,9 +119,15 @@ TEST(Cp437Table, AsciiStandInsArePrintableAndAsciiStandsForItself) {
   }
   EXPECT_EQ(Cp437ToAscii(0x00), ' ');
   EXPECT_EQ(Cp437ToAscii(0xFF), ' ');
-  // The arrows of the key bar must still point their own ways.
-  EXPECT_EQ(Cp437ToAscii(0x18), '^');
-  EXPECT_EQ(Cp437ToAscii(0x19), 'v');
+  // What the reader's own texts show on such a terminal: the key bar's arrows still point
+  // their own ways, its separators stay upright, the rule stays a line.
+  const struct {
+    uint8_t code;
+    char standIn;
+  } readerGlyphs[] = {{0x18, '^'}, {0x19, 'v'}, {0xB3, '|'}, {0xFA, '.'}, {0xC4, '-'}};
+  for (const auto& glyph : readerGlyphs) {
+    EXPECT_EQ(Cp437ToAscii(glyph.code), glyph.standIn) << "code 0x" << std::hex << int(glyph.code);
+  }
 }
 
 }  // namespace

@@ -67,27 +67,30 @@ TEST(RendererAttributes, EveryAttributeShowsItsColoursAndBlinkAndEachChangeIsDra
     BeginInlineView(view, model, 25, 80, 1, 1);
     model.ClearScreen();
     for (const uint8_t flip : flips) {
-      // Two cells per attribute, a glyph and a blank, in rows 1 to 7.
+      // Three cells per attribute in rows 1 to 10: a glyph, a blank, and a glyph that differs
+      // from the first only in blink, so that blink alone has to be changed between them.
       for (int attribute = 0; attribute < 256; ++attribute) {
-        const int cell = attribute * 2;
+        const int cell = attribute * 3;
         const auto shownAttribute = static_cast<uint8_t>(attribute ^ flip);
         model.PutCell(cell / 80, cell % 80, 'X', shownAttribute);
         model.PutCell((cell + 1) / 80, (cell + 1) % 80, ' ', shownAttribute);
+        model.PutCell((cell + 2) / 80, (cell + 2) % 80, 'X', static_cast<uint8_t>(shownAttribute ^ 0x80));
       }
       buffer->Clear();
       RenderFrame(model, view, setup.Traits, *buffer);
       ASSERT_FALSE(buffer->Overflowed);
       vterm_input_write(terminal, buffer->View().data(), buffer->View().size());
       int wrong = 0;
-      for (int cell = 0; cell < 512 && wrong < 5; ++cell) {
+      for (int cell = 0; cell < 768 && wrong < 5; ++cell) {
         VTermScreenCell shown;
         vterm_screen_get_cell(screen, VTermPos{cell / 80, cell % 80}, &shown);
-        const uint8_t attribute = static_cast<uint8_t>((cell / 2) ^ flip);
-        const std::string problem = WrongLook(shown, attribute, cell % 2 == 1, setup.Traits);
+        const int kind = cell % 3;  // 0 glyph, 1 blank, 2 glyph with blink flipped
+        const auto attribute = static_cast<uint8_t>(((cell / 3) ^ flip) ^ (kind == 2 ? 0x80 : 0));
+        const std::string problem = WrongLook(shown, attribute, kind == 1, setup.Traits);
         if (!problem.empty()) {
           ++wrong;
           ADD_FAILURE() << setup.Name << ", bits flipped " << int(flip) << ", attribute " << int(attribute)
-                        << (cell % 2 ? " (blank)" : "") << ": " << problem;
+                        << (kind == 1 ? " (blank)" : "") << ": " << problem;
         }
       }
     }
