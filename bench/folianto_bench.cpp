@@ -25,6 +25,7 @@
 #include "key_script.h"
 #include "program_session.h"
 #include "script_floors.h"
+#include "slow_line.h"
 #include "terminal_variants.h"
 
 namespace {
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
 
   std::vector<bench::SessionResult> readerRuns, lessRuns;
   bench::VariantFigures variants;
+  std::string slowLine;
   int status = 0;
   try {
     bench::IssueTextFile textFile;
@@ -91,6 +93,10 @@ int main(int argc, char** argv) {
     limits.Deadline = deadline;
     RunBoth(reader, less, script, lines, limits, options.Runs, readerRuns, lessRuns);
     variants = bench::RunTerminalVariants(reader, script, lines, limits, 5 * options.Runs, options.Runs);
+    std::fputs("slow line: folianto, then less\n", stderr);
+    const bench::SlowLineResult readerSlow = bench::RunSlowLine(reader, FOLIANTO_BENCH_RELAY, lines);
+    const bench::SlowLineResult lessSlow = bench::RunSlowLine(less, FOLIANTO_BENCH_RELAY, lines);
+    slowLine = bench::FormatSlowLine(readerSlow, lessSlow);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "folianto-bench: %s\n", error.what());
     status = 2;
@@ -102,7 +108,7 @@ int main(int argc, char** argv) {
   std::vector<bench::GoalCheck> goals = bench::CheckGoals(readerFigures, lessFigures, floors);
   for (const bench::GoalCheck& goal : bench::CheckTerminalVariantGoals(variants)) goals.push_back(goal);
 
-  std::cout << bench::FormatTable(readerFigures, lessFigures, floors) << "\nGoals:\n"
+  std::cout << bench::FormatTable(readerFigures, lessFigures, floors) << slowLine << "\nGoals:\n"
             << bench::FormatGoals(goals)
             << "\nEvery frame wrapped in synchronized output (computed, 16 bytes a frame):\n"
             << bench::FormatSynchronizedOutput(readerFigures, floors)

@@ -21,6 +21,24 @@ using std::chrono::milliseconds;
 constexpr int TerminalFailureStatus = 1;
 // How long the terminal may take to say where its cursor is (a slow link included).
 constexpr milliseconds CursorReportWait{1000};
+// Over a remote line one key's bytes can come in packets some way apart.
+constexpr milliseconds RemoteEscapeWait{50};
+
+// A slow line. Nothing local shows how much output still waits on its way to the terminal,
+// but the terminal answers a cursor report only once it has taken everything written before
+// the question. The first full screen is followed by that question: when the answer takes
+// longer than the start-up question's round trip by more than SlowLineMargin, the line is slow,
+// and from then on every frame is followed by the question and no frame is composed before
+// the answer comes (keys read meanwhile are all taken before the next frame). A fast terminal
+// pays for that one question only.
+constexpr milliseconds SlowLineMargin{100};
+// A terminal that stops answering is not waited for longer than this.
+constexpr milliseconds FrameAnswerWait{5000};
+enum class LineSpeed { Unknown, Fast, Slow };
+LineSpeed Line = LineSpeed::Unknown;
+milliseconds StartupRoundTrip{0};
+bool FrameInFlight = false;
+milliseconds FrameSentAt{0};
 
 bool Interactive = false;
 // Until SetUpConsole runs (in unit tests) text output only changes the model.
@@ -60,10 +78,29 @@ milliseconds Now() {
 // Leaving
 // ---------------------------------------------------------------------------------------------
 
+size_t Decode(const uint8_t* bytes, size_t count);
+
+// The answer owed for the last frame must be read before the modes go back: after, the
+// terminal's line discipline would echo it and the shell would read it as typed. A program that
+// is ending by a signal or Ctrl-Break waits no longer than a second.
+void AwaitOwedAnswer() {
+  const milliseconds limit = TerminatingSignal() != 0 || BreakPending ? CursorReportWait : FrameAnswerWait;
+  while (FrameInFlight && Now() < FrameSentAt + limit) {
+    uint8_t bytes[256];
+    size_t count = 0;
+    const ReadResult result = ReadTerminal(bytes, sizeof bytes, FrameSentAt + limit - Now(), count);
+    // A signal now is not waited through: the program is leaving anyway.
+    if (result != ReadResult::Bytes) break;
+    Decode(bytes, count);
+  }
+  FrameInFlight = false;
+}
+
 // Hands the terminal back: the screen stays, the prompt goes below it, every mode is undone.
 // A terminal the program does not hold (it waits in the background) is left alone.
 void LeaveTerminal() {
   if (!TerminalTaken()) return;
+  AwaitOwedAnswer();
   Frame.Clear();
   RenderLeave(Screen, View, Traits, Frame);
   if (!Frame.Overflowed) WriteTerminal(Frame.View());
@@ -117,6 +154,11 @@ void Flush() {
     Frame.Clear();
     return;
   }
+  if (Frame.Length != 0 && View.Mode != ViewMode::Inline && Line != LineSpeed::Fast && !FrameInFlight) {
+    Frame.Append("\x1b[6n");
+    FrameInFlight = true;
+    FrameSentAt = Now();
+  }
   if (Frame.Length != 0 && !WriteTerminal(Frame.View())) FailTerminal();
   Frame.Clear();
 }
@@ -129,6 +171,12 @@ void DiscardKeys() {
   KeyQueueHead = 0;
   KeyQueueLength = 0;
   PendingScanCode = -1;
+}
+
+// The answer to the question after a frame: the frame has reached the terminal.
+void FrameArrived() {
+  FrameInFlight = false;
+  if (Line == LineSpeed::Unknown) Line = Now() - FrameSentAt > StartupRoundTrip + SlowLineMargin ? LineSpeed::Slow : LineSpeed::Fast;
 }
 
 void Enqueue(const KeyEvent& event) {
@@ -146,6 +194,10 @@ void Enqueue(const KeyEvent& event) {
       StopPending = true;
       return;
     case KeyEventKind::CursorReport:
+      if (FrameInFlight) {
+        FrameArrived();
+        return;
+      }
       HaveCursorReport = true;
       ReportedRow = event.First;
       ReportedColumn = event.Second;
@@ -158,16 +210,29 @@ void Enqueue(const KeyEvent& event) {
   }
 }
 
-void Decode(const uint8_t* bytes, size_t count) {
+bool IsKeystroke(const KeyEvent& event) {
+  return event.Kind != KeyEventKind::CursorReport && event.Kind != KeyEventKind::ModeReport;
+}
+
+// Returns how many keystrokes (not the terminal's answers) the bytes held.
+size_t Decode(const uint8_t* bytes, size_t count) {
   KeyEvent events[1025];
   const size_t produced = DecodeKeys(Decoder, std::span<const uint8_t>(bytes, count), Now(), events);
+  size_t keystrokes = 0;
+  size_t lastKeystroke = 0;
+  for (size_t k = 0; k < produced; ++k) {
+    if (!IsKeystroke(events[k])) continue;
+    ++keystrokes;
+    lastKeystroke = k;
+  }
   for (size_t k = 0; k < produced; ++k) {
     // A Ctrl-Z with more keys behind it in the same read was not typed: nobody types a key
     // within the same read as Ctrl-Z. It is part of a paste from a terminal that does not mark
     // pastes, and stopping there would hand the rest of the paste to the shell.
-    if (events[k].Kind == KeyEventKind::Suspend && k + 1 < produced) continue;
+    if (events[k].Kind == KeyEventKind::Suspend && k < lastKeystroke) continue;
     Enqueue(events[k]);
   }
+  return keystrokes;
 }
 
 void HandleSignals();
@@ -212,11 +277,15 @@ void PumpInput(milliseconds timeout) {
 // first: a terminal that has the protocol answers it before the cursor report, one that has not
 // answers only the cursor report.
 void AskCursorPosition(int& row, int& column, bool askKeyboardProtocol = false) {
+  // An answer still owed for a frame would be taken for this one.
+  FrameInFlight = false;
   HaveCursorReport = false;
   HaveKeyboardFlagsReport = false;
+  const milliseconds asked = Now();
   if (!WriteTerminal(askKeyboardProtocol ? "\x1b[?u\x1b[6n" : "\x1b[6n")) FailTerminal();
-  const milliseconds deadline = Now() + CursorReportWait;
+  const milliseconds deadline = asked + CursorReportWait;
   while (!HaveCursorReport && Now() < deadline) PumpInput(deadline - Now());
+  if (HaveCursorReport) StartupRoundTrip = Now() - asked;
   // Esc then comes as "CSI 27 u", with no wait to tell it from the start of another key.
   if (askKeyboardProtocol && HaveCursorReport && HaveKeyboardFlagsReport) UseOptionalMode(KeyboardProtocolMode);
   const TerminalSize size = ReadTerminalSize();
@@ -230,9 +299,23 @@ void AskCursorPosition(int& row, int& column, bool askKeyboardProtocol = false) 
   }
 }
 
+// Waits while a frame is on its way over a slow line; keys read meanwhile are queued.
+void WaitForFrame() {
+  const milliseconds deadline = FrameSentAt + FrameAnswerWait;
+  if (Now() >= deadline) {
+    // No answer: the terminal does not answer, or not any more. Frames go out unchecked.
+    FrameInFlight = false;
+    if (Line == LineSpeed::Unknown) Line = LineSpeed::Fast;
+    return;
+  }
+  PumpInput(deadline - Now());
+}
+
 // The terminal is ours again after the shell had it: raw mode, and the screen drawn anew.
 void Regain() {
   RetakeTerminal();
+  // Not taken: the program is ending by a signal that came while it waited for the foreground.
+  if (!TerminalTaken()) return;
   // The window grew on request and was given back for the stop: asked to grow again, so that
   // the key bar comes back too.
   if (TakeSizeGivenBack()) AskedForSize = false;
@@ -248,6 +331,8 @@ void Regain() {
 void Suspend() {
   Flush();
   LeaveTerminal();
+  // Leaving drops unread input, the answer owed for the last frame with it.
+  FrameInFlight = false;
   StopProcess();
   // The SIGCONT that woke the program is answered here, not a second time later.
   ForgetContinue();
@@ -275,16 +360,19 @@ void HandleSignals() {
 // follows it within the wait that tells a lone Esc from a key's sequence.
 bool NothingFollowsStop() {
   const milliseconds deadline = Now() + Decoder.EscapeWait;
-  while (StopPending && KeyQueueLength == 0 && !BreakPending) {
+  while (StopPending && !BreakPending) {
     const milliseconds left = deadline - Now();
     if (left <= milliseconds(0)) return true;
     uint8_t bytes[1024];
     size_t count = 0;
-    const ReadResult result = ReadTerminal(bytes, sizeof bytes, left, count);
+    // A full queue is a flood: whatever the Ctrl-Z was, it was not typed alone.
+    const size_t room = KeyQueueCapacity - KeyQueueLength;
+    if (room == 0) return false;
+    const ReadResult result = ReadTerminal(bytes, room < sizeof bytes ? room : sizeof bytes, left, count);
     if (result == ReadResult::Timeout) return true;
     if (result != ReadResult::Bytes) return true;  // signals and a closed terminal are seen later
-    Decode(bytes, count);
-    if (count != 0) return false;
+    // The terminal's answers are no keys; the start of a key's sequence is.
+    if (Decode(bytes, count) != 0 || KeyDeadline(Decoder).has_value()) return false;
   }
   return false;
 }
@@ -422,11 +510,14 @@ void SetUpConsole(int argc, char** argv) {
     return;
   }
   Traits = ReadTraits();
+  if (std::getenv("SSH_TTY") != nullptr || std::getenv("SSH_CONNECTION") != nullptr) Decoder.EscapeWait = RemoteEscapeWait;
   if (CanSetCursorShape()) UseOptionalMode(CursorShapeMode);
   const TerminalSize size = ReadTerminalSize();
   int row = size.Rows;
   int column = 1;
   AskCursorPosition(row, column, true);
+  // A terminal that does not answer cannot say when a frame has arrived.
+  if (!HaveCursorReport) Line = LineSpeed::Fast;
   // The PC's text attribute at the cursor: the DOS prompt's light grey on black.
   Screen.Reset(column, row, 0x07);
   BeginInlineView(View, Screen, size.Rows, size.Columns, row, column);
@@ -493,7 +584,11 @@ uint8_t WaitKey() {
     }
     // Draw only when about to wait: keys that are already there are taken without a frame.
     PumpInput(std::chrono::milliseconds(0));
-    if (KeyQueueLength != 0 || BreakPending) continue;
+    if (KeyQueueLength != 0 || BreakPending || StopPending || ContinuePending) continue;
+    if (FrameInFlight) {
+      WaitForFrame();
+      continue;
+    }
     Flush();
     PumpInput(std::chrono::milliseconds(-1));
   }

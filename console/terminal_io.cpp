@@ -282,7 +282,11 @@ bool WaitForForeground() {
     if (PendingSignals.load() & SignalTerminate) return false;
     struct sigaction current = {};
     sigaction(SIGTTOU, nullptr, &current);
-    if (current.sa_handler == SIG_DFL) kill(0, SIGTTOU);
+    if (current.sa_handler == SIG_DFL) {
+      kill(0, SIGTTOU);
+      // The SIGCONT that ends this stop is answered by taking the terminal here.
+      PendingSignals.fetch_and(~static_cast<unsigned>(SignalContinue));
+    }
     if (!InForeground()) WaitForSignal(100);
   }
   return true;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "e2e_support.h"
+#include "job_control.h"
 
 namespace faults {
 namespace {
@@ -28,10 +29,27 @@ TEST(Crash, AStackOverflowStillGivesTheTerminalBack) {
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
   EXPECT_TRUE(session.CursorVisible());
   const std::string& sent = session.Transcript();
-  EXPECT_GT(sent.rfind("\x1b[?7h"), sent.rfind("\x1b[?7l")) << "autowrap on again";
-  EXPECT_GT(sent.rfind("\x1b[?2004l"), sent.rfind("\x1b[?2004h")) << "bracketed paste off again";
+  EXPECT_TRUE(LastWrittenAfter(sent, "\x1b[?7h", "\x1b[?7l")) << "autowrap on again";
+  EXPECT_TRUE(LastWrittenAfter(sent, "\x1b[?2004l", "\x1b[?2004h")) << "bracketed paste off again";
   EXPECT_EQ(session.CursorRow(), 25) << "the prompt goes below everything\n" << session.ScreenDump();
   EXPECT_EQ(session.CursorColumn(), 1);
+}
+
+// The window the reader had grown is asked back on the crash path too.
+TEST(Crash, AWindowTheReaderGrewIsAskedBack) {
+  auto options = e2e::Reader({}, 24, 80);
+  options.Environment = {{"LD_PRELOAD", STACK_OVERFLOW_SHIM}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  TerminalSession session(options);
+  ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience));
+  session.Resize(25, 80);  // as a terminal that grants the request does, at once
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  session.Send("OVERFLOW!");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status;
+  const std::string& sent = session.Transcript();
+  EXPECT_TRUE(LastWrittenAfter(sent, "\x1b[8;24;80t", "\x1b[8;25;80t")) << "the window asked back";
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
 }
 
 }  // namespace

@@ -11,6 +11,12 @@
 
 namespace faults {
 
+// Whether `later` was written, and last written after the last `earlier` (if any was).
+inline bool LastWrittenAfter(const std::string& sent, const std::string& later, const std::string& earlier) {
+  const size_t last = sent.rfind(later);
+  return last != std::string::npos && (sent.rfind(earlier) == std::string::npos || last > sent.rfind(earlier));
+}
+
 // The process state /proc shows ('R', 'S', 'T' for stopped, ...); 0 when it is gone.
 char ProcessState(pid_t pid);
 

@@ -60,12 +60,12 @@ TEST(Paste, BracketedPasteIsOnWhileTheReaderRunsAndOffAfter) {
   EXPECT_NE(sent.find("\x1b[?2004h"), std::string::npos);
   shell.Terminal().Send("\x1a");
   ASSERT_TRUE(shell.Terminal().WaitForText("Stopped", Patience)) << shell.Terminal().ScreenDump();
-  EXPECT_GT(sent.rfind("\x1b[?2004l"), sent.rfind("\x1b[?2004h")) << "off while stopped";
+  EXPECT_TRUE(LastWrittenAfter(sent, "\x1b[?2004l", "\x1b[?2004h")) << "off while stopped";
   shell.Type("fg");
   ASSERT_TRUE(e2e::WaitForPage(shell.Terminal(), 1));
-  EXPECT_GT(sent.rfind("\x1b[?2004h"), sent.rfind("\x1b[?2004l")) << "on again";
+  EXPECT_TRUE(LastWrittenAfter(sent, "\x1b[?2004h", "\x1b[?2004l")) << "on again";
   ExpectEscEndsCleanly(shell, "after a stop");
-  EXPECT_GT(sent.rfind("\x1b[?2004l"), sent.rfind("\x1b[?2004h")) << "off after the end";
+  EXPECT_TRUE(LastWrittenAfter(sent, "\x1b[?2004l", "\x1b[?2004h")) << "off after the end";
 }
 
 // Keys the reader has not read when it ends go nowhere: Ctrl-C ends the reader after its
@@ -75,7 +75,8 @@ TEST(Paste, KeysTheReaderHasNotReadAreDroppedWhenItEnds) {
   ASSERT_TRUE(StartReader(shell));
   const pid_t reader = shell.WaitForReader();
   ASSERT_GT(reader, 0);
-  shell.Terminal().Send("\x03" + std::string(2000, 'x') + "\r touch " + shell.PathOf("pwned") + "\r");
+  // Line feeds, not Enter's CR: bytes that came in raw mode are not translated afterwards.
+  shell.Terminal().Send("\x03" + std::string(2000, 'x') + "\n touch " + shell.PathOf("pwned") + "\n");
   ASSERT_TRUE(shell.Terminal().WaitFor([&] { return ProcessState(reader) == 0 || ProcessState(reader) == 'Z'; }, Patience));
   ASSERT_TRUE(shell.Run("true")) << shell.Terminal().ScreenDump();
   EXPECT_FALSE(shell.Exists("pwned")) << "the shell ran keys typed to the reader";
