@@ -1,4 +1,4 @@
-#include "console/terminal_io.h"
+#include "console/terminal_io_posix.h"
 
 #include <atomic>
 #include <cerrno>

@@ -8,10 +8,10 @@
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
-#include "console/terminal_io.h"
+#include "console/terminal_io_posix.h"
 
-ScreenModel Screen;
-bool DirectOutput = true;
+// The POSIX console: the emulated screen drawn onto a terminal through the renderer, keys read
+// from it through the key decoder.
 
 namespace {
 
@@ -547,29 +547,10 @@ void SetUpConsole(int argc, char** argv) {
 
 bool ConsoleHasTerminal() { return Interactive; }
 
-void SetForeground(int colour) { Screen.SetForeground(colour); }
-void SetBackground(int colour) { Screen.SetBackground(colour); }
-void MoveCursor(int column, int row) { Screen.MoveCursor(column, row); }
-void ClearScreen() { Screen.ClearScreen(); }
-
 void WriteText(std::string_view text) {
   CheckBreak();
   Screen.WriteText(text);
   if (SetUp && !Interactive) WritePlain(text);
-}
-
-void WriteText(long number) {
-  char digits[24];
-  WriteText(FormatDecimal(number, digits));
-}
-
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  WriteText("\r\n");
-}
-
-void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
-  Screen.PutCell(row, column, character, attribute);
 }
 
 // Without a terminal the program has ended before it pauses or reads a key.
