@@ -90,38 +90,48 @@ TEST(InputEnds, EndOfFileEndsTheReaderWithStatus1AndTheModesBack) {
   return ::testing::AssertionFailure() << "the terminal took every frame";
 }
 
-TEST(OutputStuck, EndingSignalsAndAHangUpStillEndTheReader) {
-  const struct {
-    const char* name;
-    int signal;  // sent while the output is stuck; 0 closes the terminal instead
-  } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}, {"the terminal closed", 0}};
-  for (const auto& c : cases) {
-    TerminalSession session(e2e::Reader());
-    ASSERT_TRUE(e2e::WaitForPage(session, 1)) << c.name;
-    if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
-      GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
-    }
-    const probe::ChildTerminal terminal(session.Pid());
-    ASSERT_TRUE(MakeOutputStuck(session, terminal)) << c.name;
-    if (c.signal != 0) {
-      session.Signal(c.signal);
-    } else {
-      session.HangUp();
-    }
-    // Still nobody reads the terminal: the reader must end all the same.
-    EXPECT_TRUE(probe::WaitWithoutReading([&] { return probe::HasExited(session.Pid()); }, Patience))
-        << c.name << ": still blocked in system call " << probe::BlockedSystemCall(session.Pid());
-    const auto status = session.WaitExit(Patience);
-    ASSERT_TRUE(status.has_value()) << c.name;
-    if (c.signal != 0) {
-      ASSERT_TRUE(WIFSIGNALED(*status)) << c.name << ", status " << *status;
-      EXPECT_EQ(WTERMSIG(*status), c.signal) << c.name;
-      EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << c.name;
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(*status) || ExitCode(*status) != 0) << c.name;
-    }
+struct StuckEnding {
+  const char* name;
+  int signal;  // sent while the output is stuck; 0 closes the terminal instead
+};
+
+void PrintTo(const StuckEnding& ending, std::ostream* out) { *out << ending.name; }
+
+// One case a test, so that the cases' bounded waits run side by side.
+class OutputStuckEnding : public ::testing::TestWithParam<StuckEnding> {};
+
+TEST_P(OutputStuckEnding, StillEndsTheReader) {
+  const StuckEnding& c = GetParam();
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(e2e::WaitForPage(session, 1)) << c.name;
+  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
+    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  }
+  const probe::ChildTerminal terminal(session.Pid());
+  ASSERT_TRUE(MakeOutputStuck(session, terminal)) << c.name;
+  if (c.signal != 0) {
+    session.Signal(c.signal);
+  } else {
+    session.HangUp();
+  }
+  // Still nobody reads the terminal: the reader must end all the same.
+  EXPECT_TRUE(probe::WaitWithoutReading([&] { return probe::HasExited(session.Pid()); }, Patience))
+      << c.name << ": still blocked in system call " << probe::BlockedSystemCall(session.Pid());
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value()) << c.name;
+  if (c.signal != 0) {
+    ASSERT_TRUE(WIFSIGNALED(*status)) << c.name << ", status " << *status;
+    EXPECT_EQ(WTERMSIG(*status), c.signal) << c.name;
+    EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << c.name;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(*status) || ExitCode(*status) != 0) << c.name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(OutputStuck, OutputStuckEnding,
+                         ::testing::Values(StuckEnding{"SIGTERM", SIGTERM}, StuckEnding{"SIGHUP", SIGHUP},
+                                           StuckEnding{"SIGQUIT", SIGQUIT}, StuckEnding{"HangUp", 0}),
+                         [](const ::testing::TestParamInfo<StuckEnding>& info) { return std::string(info.param.name); });
 
 // SIGINT is the Ctrl-Break: it ends the reader with status 255 even when nobody reads the
 // terminal, after the same bounded wait as the signals above.
@@ -144,25 +154,35 @@ TEST(OutputStuck, ACtrlBreakFromOutsideStillEndsTheReaderWithStatus255) {
 
 // Every signal whose default action ends a process, besides the usual SIGTERM, SIGHUP and
 // SIGQUIT: the terminal goes back as it was, then the program dies by that signal.
-TEST(Signals, EverySignalThatEndsTheProgramPutsTheTerminalBackFirst) {
-  for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN + 1}) {
-    TerminalSession session(e2e::Reader());
-    ASSERT_TRUE(e2e::WaitForPage(session, 1)) << strsignal(signal);
-    session.Send(Down);
-    ASSERT_TRUE(e2e::WaitForPage(session, 2)) << strsignal(signal);
-    session.Signal(signal);
-    const auto status = session.WaitExit(Patience);
-    ASSERT_TRUE(status.has_value()) << strsignal(signal);
-    ASSERT_TRUE(WIFSIGNALED(*status)) << strsignal(signal) << ", status " << *status;
-    EXPECT_EQ(WTERMSIG(*status), signal);
-    EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << strsignal(signal);
-    EXPECT_TRUE(session.CursorVisible()) << strsignal(signal);
-    // The screen stays, and the prompt goes below it.
-    EXPECT_NE(session.ScreenDump().find("to scroll text."), std::string::npos) << strsignal(signal);
-    EXPECT_GT(session.CursorRow(), 23) << strsignal(signal) << "\n" << session.ScreenDump();
-    EXPECT_EQ(session.CursorColumn(), 1) << strsignal(signal);
-  }
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, PutsTheTerminalBackFirst) {
+  const int signal = GetParam();
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(e2e::WaitForPage(session, 1)) << strsignal(signal);
+  session.Send(Down);
+  ASSERT_TRUE(e2e::WaitForPage(session, 2)) << strsignal(signal);
+  session.Signal(signal);
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value()) << strsignal(signal);
+  ASSERT_TRUE(WIFSIGNALED(*status)) << strsignal(signal) << ", status " << *status;
+  EXPECT_EQ(WTERMSIG(*status), signal);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << strsignal(signal);
+  EXPECT_TRUE(session.CursorVisible()) << strsignal(signal);
+  // The screen stays, and the prompt goes below it.
+  EXPECT_NE(session.ScreenDump().find("to scroll text."), std::string::npos) << strsignal(signal);
+  EXPECT_GT(session.CursorRow(), 23) << strsignal(signal) << "\n" << session.ScreenDump();
+  EXPECT_EQ(session.CursorColumn(), 1) << strsignal(signal);
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsTheProgram, EndingSignal,
+                         ::testing::Values(SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                           SIGRTMIN + 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           const int signal = info.param;
+                           return signal >= SIGRTMIN ? std::string("SIGRTMIN_PLUS_") + std::to_string(signal - SIGRTMIN)
+                                                     : std::string(sigabbrev_np(signal));
+                         });
 
 // The end-to-end tests send these once the reader is up; during the greeting the screen is
 // still the shell's, drawn line by line below its prompt.
