@@ -22,9 +22,6 @@
 #include "console/windows_command_line.h"
 #include "console/windows_keys.h"
 
-ScreenModel Screen;
-bool DirectOutput = true;
-
 namespace {
 
 // Exit status when the console fails under the program or goes away.
@@ -507,29 +504,10 @@ void SetUpConsole(int, char**) {
 
 bool ConsoleHasTerminal() { return Interactive; }
 
-void SetForeground(int colour) { Screen.SetForeground(colour); }
-void SetBackground(int colour) { Screen.SetBackground(colour); }
-void MoveCursor(int column, int row) { Screen.MoveCursor(column, row); }
-void ClearScreen() { Screen.ClearScreen(); }
-
 void WriteText(std::string_view text) {
   if (Interactive) CheckBreak();
   Screen.WriteText(text);
   if (SetUp && !Interactive) WritePlain(text);
-}
-
-void WriteText(long number) {
-  char digits[24];
-  WriteText(FormatDecimal(number, digits));
-}
-
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  WriteText("\r\n");
-}
-
-void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
-  Screen.PutCell(row, column, character, attribute);
 }
 
 void PauseMs(int milliseconds) {

@@ -160,10 +160,12 @@ TEST(CursorShape, NotSentToTheLinuxConsoleWhichWouldPrintItsFinalQ) {
 }
 
 // Where the window grew to 25 rows on request (urxvt, xfce4-terminal, mlterm), it is given
-// back for a stop; the key bar must come back with `fg`, so the request goes again.
+// back for a stop; the key bar must come back with `fg`, so the request goes again. The terminal
+// here drops its top rows on shrinking, as urxvt does.
 TEST(WindowSize, AskedForAgainOnEveryReturnFromAStop) {
   auto options = InteractiveShell();
   options.Rows = 24;
+  options.WindowSizeRequests = harness::SizeRequests::GrantedDroppingTopRows;
   TerminalSession session(options);
   ASSERT_TRUE(session.WaitForText("$", Patience));
   session.Send("'" FOLIANTO_BINARY "'\r");
@@ -172,21 +174,24 @@ TEST(WindowSize, AskedForAgainOnEveryReturnFromAStop) {
   for (int round = 1; round <= 2; ++round) {
     ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), grow) == static_cast<size_t>(round); }, Patience))
         << "round " << round << ": asked " << Count(session.Transcript(), grow) << " times";
-    session.Resize(25, 80);  // the terminal grants it
     ASSERT_TRUE(session.WaitFor([&] { return harness::RowIs(session, 25, KeyBar); }, Patience)) << session.ScreenDump();
     ASSERT_TRUE(WaitForPage(session, 1));
     session.Send("\x1a");
     ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), shrink) == static_cast<size_t>(round); }, Patience))
         << "round " << round << ": given back for the stop";
-    session.Resize(24, 80);
     ASSERT_TRUE(session.WaitForText("Stopped", Patience)) << session.ScreenDump();
+    EXPECT_EQ(session.Rows(), 24);
+    // The key bar stays in view, the shell's lines below it.
+    EXPECT_TRUE(session.WaitForText("to scroll text.", Patience)) << session.ScreenDump();
     session.Send("fg\r");
   }
   ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), grow) == 3u; }, Patience));
-  session.Resize(25, 80);
+  ASSERT_TRUE(session.WaitFor([&] { return session.Rows() == 25; }, Patience));
   ASSERT_TRUE(WaitForPage(session, 1));
   session.Send("\x1b");
   ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience));
+  EXPECT_TRUE(harness::RowIs(session, 1, "Folianto v1.00 --- Coded by: Zephrondalix"));
+  EXPECT_EQ(session.Rows(), 24);
   session.Send("exit\r");
   ASSERT_TRUE(session.WaitExit(Patience).has_value());
 }

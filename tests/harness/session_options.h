@@ -6,6 +6,17 @@
 
 namespace harness {
 
+// What the terminal does with a program's request for a window size ("CSI 8 ; rows ; columns t").
+enum class SizeRequests {
+  Ignored,  // most terminals: xterm without allowWindowOps, tmux, kitty
+  // The window takes the size at once, before the output after the request is read. A window
+  // that shrinks loses its bottom rows while they are below the cursor (libvterm's own rule).
+  Granted,
+  // As Granted, but a window that shrinks always loses its top rows, into the scrollback, as
+  // rxvt-unicode's does; the rest move up with the cursor.
+  GrantedDroppingTopRows,
+};
+
 // How the child is started and what terminal it gets.
 struct SessionOptions {
   // Argv[0] is the path of the binary; it is executed as given, without a PATH search.
@@ -28,6 +39,7 @@ struct SessionOptions {
   // The terminal also speaks the progressive keyboard enhancement protocol (as kitty does):
   // it answers "CSI ? u" and keeps the flags pushed and popped (TerminalSession::Keyboard()).
   bool KeyboardProtocol = false;
+  SizeRequests WindowSizeRequests = SizeRequests::Ignored;
 };
 
 }  // namespace harness

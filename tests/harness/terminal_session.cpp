@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "size_request.h"
 #include "terminal_modes.h"
 #include "utf8_text.h"
 
@@ -82,7 +83,10 @@ struct EmulatorCallbacks {
 void TerminalSession::VTermDeleter::operator()(VTerm* terminal) const { vterm_free(terminal); }
 
 TerminalSession::TerminalSession(SessionOptions options)
-    : rows_(options.Rows), columns_(options.Columns), speaksKeyboardProtocol_(options.KeyboardProtocol) {
+    : rows_(options.Rows),
+      columns_(options.Columns),
+      speaksKeyboardProtocol_(options.KeyboardProtocol),
+      sizeRequests_(options.WindowSizeRequests) {
   if (rows_ < 1 || columns_ < 1) throw std::invalid_argument("terminal size must be positive");
   terminal_.reset(vterm_new(rows_, columns_));
   vterm_set_utf8(terminal_.get(), 1);
@@ -286,17 +290,50 @@ void TerminalSession::Feed(std::string_view bytes) {
   if (!firstOutputAt_) firstOutputAt_ = now;
   lastOutputAt_ = now;
   transcript_.append(bytes);
-  std::string data = utf8Carry_ + std::string(bytes);
-  const size_t keep = data.size() - UnfinishedUtf8Tail(data);
-  utf8Carry_ = data.substr(keep);
+  std::string data = carry_ + std::string(bytes);
+  const bool grants = sizeRequests_ != SizeRequests::Ignored;
+  size_t held = UnfinishedUtf8Tail(data);
+  if (held == 0 && grants) held = UnfinishedSizeRequestTail(data);
+  const size_t keep = data.size() - held;
+  carry_ = data.substr(keep);
+  const std::string_view whole = std::string_view(data).substr(0, keep);
+  // The window changes size between the request and what follows it, as a terminal that
+  // resizes its window at once has it.
+  size_t from = 0;
+  while (grants) {
+    const std::optional<SizeRequest> request = FindSizeRequest(whole, from);
+    if (!request) break;
+    Emulate(whole.substr(from, request->End - from));
+    GrantSize(request->Rows, request->Columns);
+    from = request->End;
+  }
+  Emulate(whole.substr(from));
+}
+
+void TerminalSession::Emulate(std::string_view bytes) {
   if (!speaksKeyboardProtocol_) {
-    vterm_input_write(terminal_.get(), data.data(), keep);
+    vterm_input_write(terminal_.get(), bytes.data(), bytes.size());
     return;
   }
   keyboard_.Filter(
-      std::string_view(data).substr(0, keep),
-      [&](std::string_view part) { vterm_input_write(terminal_.get(), part.data(), part.size()); },
+      bytes, [&](std::string_view part) { vterm_input_write(terminal_.get(), part.data(), part.size()); },
       [&](std::string_view answer) { pendingInput_.append(answer); });
+}
+
+void TerminalSession::GrantSize(int rows, int columns) {
+  if (rows < 1 || columns < 1 || (rows == rows_ && columns == columns_)) return;
+  if (rows < rows_ && sizeRequests_ == SizeRequests::GrantedDroppingTopRows) {
+    // The whole screen scrolls up by the rows lost, pushing the top ones into the scrollback,
+    // and the cursor moves up with the text; the blank rows scrolled in at the bottom are cut
+    // off below. The scroll region goes, as it does with any resize.
+    const int lost = rows_ - rows;
+    const int cursorRow = std::max(1, CursorRow() - lost);
+    const int cursorColumn = CursorColumn();
+    std::string scroll = "\x1b[r\x1b[" + std::to_string(rows_) + ";1H" + std::string(static_cast<size_t>(lost), '\n');
+    scroll += "\x1b[" + std::to_string(cursorRow) + ";" + std::to_string(cursorColumn) + "H";
+    vterm_input_write(terminal_.get(), scroll.data(), scroll.size());
+  }
+  Resize(rows, columns);
 }
 
 bool TerminalSession::CheckChildExited() {

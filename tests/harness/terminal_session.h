@@ -127,6 +127,8 @@ class TerminalSession {
   void ReadPipe(UniqueFd& pipe, std::string& into);
   void FlushInput();
   void Feed(std::string_view bytes);
+  void Emulate(std::string_view bytes);
+  void GrantSize(int rows, int columns);
   void NoteChildExit(int status);
   void ReadRemainingOutput();
   bool CheckChildExited();
@@ -156,7 +158,9 @@ class TerminalSession {
   std::string transcript_;
   bool speaksKeyboardProtocol_ = false;
   KeyboardProtocol keyboard_;
-  std::string utf8Carry_;  // the start of a UTF-8 character whose rest has not been read yet
+  // The start of a UTF-8 character, or of a window-size request, whose rest has not been read yet.
+  std::string carry_;
+  SizeRequests sizeRequests_;
   std::string stderrText_;
   std::string stdoutText_;
 };

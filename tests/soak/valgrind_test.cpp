@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,16 +22,36 @@ constexpr int ValgrindErrorStatus = 99;
 
 using harness::ReadFile;
 
+// Valgrind's log, in TMPDIR, removed on every way out of the test: a skip or a failed assertion
+// returns early.
+class TemporaryLog {
+ public:
+  TemporaryLog() {
+    std::string name = (std::filesystem::temp_directory_path() / "folianto-memcheck-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    if (fd >= 0) {
+      close(fd);
+      Path = name;
+    }
+  }
+  ~TemporaryLog() {
+    if (!Path.empty()) unlink(Path.c_str());
+  }
+  TemporaryLog(const TemporaryLog&) = delete;
+  TemporaryLog& operator=(const TemporaryLog&) = delete;
+
+  std::string Path;
+};
+
 TEST(Memcheck, AScriptedRunHasNoMemoryErrorsAndNoLeaks) {
   if (FOLIANTO_SANITIZED) GTEST_SKIP() << "sanitizer build: AddressSanitizer checks memory in every test instead";
   const std::string valgrind = VALGRIND_PROGRAM;
   if (valgrind.empty() || access(valgrind.c_str(), X_OK) != 0) {
     GTEST_SKIP() << "valgrind is not installed (Debian package valgrind); the sanitizer build still checks memory";
   }
-  char logName[] = "/tmp/folianto-memcheck-XXXXXX";
-  const int logFd = mkstemp(logName);
-  ASSERT_GE(logFd, 0);
-  close(logFd);
+  const TemporaryLog logFile;
+  ASSERT_FALSE(logFile.Path.empty());
+  const std::string& logName = logFile.Path;
   auto options = e2e::Reader();
   options.Argv = {valgrind,
                   "--tool=memcheck",
@@ -72,12 +93,11 @@ TEST(Memcheck, AScriptedRunHasNoMemoryErrorsAndNoLeaks) {
   session.Send("\x1b");
   const auto status = session.WaitExit(ValgrindPatience);
   ASSERT_TRUE(status.has_value());
-  const std::string log = ReadFile(logName);
+  const std::string report = ReadFile(logName);
   EXPECT_EQ(e2e::ExitCode(*status), 0) << (e2e::ExitCode(*status) == ValgrindErrorStatus ? "memcheck found errors\n" : "")
-                                       << log;
-  EXPECT_NE(log.find("ERROR SUMMARY: 0 errors"), std::string::npos) << log;
+                                       << report;
+  EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
-  unlink(logName);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/terminal_io.h"
+#include "console/terminal_io_posix.h"
 
 #include <atomic>
 #include <cerrno>
@@ -166,14 +166,18 @@ void NoteSignal(int signal) {
   errno = savedErrno;
 }
 
-// Asks the window back only while it still has the size the program asked for: one the user
-// resized since stays as it is. (TIOCGWINSZ is a plain ioctl, safe in the crash handler too.)
-void WriteSizeUndo() {
-  if (SizeUndoLength == 0) return;
+bool HasAskedSize() {
   winsize size = {};
-  if (ioctl(OutputFd, TIOCGWINSZ, &size) != 0 || size.ws_row != SizeAsked.Rows || size.ws_col != SizeAsked.Columns) {
-    return;
-  }
+  return ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_row == SizeAsked.Rows && size.ws_col == SizeAsked.Columns;
+}
+
+// The window is asked back only while it still has the size the program asked for: one the
+// user resized since stays as it is. Once asked, not again until the program asks it to grow.
+// (TIOCGWINSZ is a plain ioctl, safe in the crash handler too.)
+bool SizeUndoDue() { return SizeUndoLength != 0 && SizeGivenBack == 0 && HasAskedSize(); }
+
+void WriteSizeUndo() {
+  if (!SizeUndoDue()) return;
   [[maybe_unused]] const ssize_t ignored = write(OutputFd, SizeUndo, static_cast<size_t>(SizeUndoLength));
   SizeGivenBack = 1;
 }
@@ -379,6 +383,20 @@ void NoteSizeRequest(TerminalSize before, TerminalSize asked) {
   SizeAsked = asked;
   SizeAskedAt = std::chrono::steady_clock::now();
   SizeRequested = true;
+}
+
+bool GiveSizeBack(std::chrono::milliseconds wait) {
+  if (!SizeUndoDue()) return false;
+  if (!WriteTerminal(std::string_view(SizeUndo, static_cast<size_t>(SizeUndoLength)))) return false;
+  SizeGivenBack = 1;
+  // The terminal says it has resized the window by SIGWINCH; the signal's bit stays noted.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (HasAskedSize()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    WaitForSignal(static_cast<int>(left.count()));
+  }
+  return true;
 }
 
 bool TakeSizeGivenBack() {

@@ -59,6 +59,10 @@ TerminalSize ReadTerminalSize();
 // long as it still has that size.
 void NoteSizeRequest(TerminalSize before, TerminalSize asked);
 void NoteResize(TerminalSize now);
+// Asks the window back at once where it would be on the way out (the request changed its size
+// and it still has that size), then waits up to `wait` for the window to take another size.
+// True when it was asked; it is then not asked again on the way out.
+bool GiveSizeBack(std::chrono::milliseconds wait);
 // Whether the window was asked back since the last call: the program may ask it to grow again.
 bool TakeSizeGivenBack();
 

@@ -8,10 +8,10 @@
 #include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
-#include "console/terminal_io.h"
+#include "console/terminal_io_posix.h"
 
-ScreenModel Screen;
-bool DirectOutput = true;
+// The POSIX console: the emulated screen drawn onto a terminal through the renderer, keys read
+// from it through the key decoder.
 
 namespace {
 
@@ -34,6 +34,8 @@ constexpr milliseconds RemoteEscapeWait{50};
 constexpr milliseconds SlowLineMargin{100};
 // A terminal that stops answering is not waited for longer than this.
 constexpr milliseconds FrameAnswerWait{5000};
+// A terminal that grew the window on request shrinks it back as promptly.
+constexpr milliseconds SizeGiveBackWait{1000};
 enum class LineSpeed { Unknown, Fast, Slow };
 LineSpeed Line = LineSpeed::Unknown;
 milliseconds StartupRoundTrip{0};
@@ -96,12 +98,30 @@ void AwaitOwedAnswer() {
   FrameInFlight = false;
 }
 
+// A window that grew on request is asked back before the last frame, and the frame is drawn
+// once the window has shrunk: in the window the user is left with. Asked back after it, the
+// window would lose a row of what was drawn, and rxvt-unicode drops the top one, which after Esc
+// is the first closing line. True when the window was asked back (it must be drawn anew).
+bool GiveSizeBackFirst() {
+  if (!TerminalTaken()) return false;
+  // The terminal shrinks the window only once it has read that far.
+  AwaitOwedAnswer();
+  if (!GiveSizeBack(SizeGiveBackWait)) return false;
+  const TerminalSize size = ReadTerminalSize();
+  ResizeView(View, size.Rows, size.Columns);
+  return true;
+}
+
 // Hands the terminal back: the screen stays, the prompt goes below it, every mode is undone.
 // A terminal the program does not hold (it waits in the background) is left alone.
 void LeaveTerminal() {
   if (!TerminalTaken()) return;
+  // Ways out that draw no last frame of their own (a signal, the end of input) still redraw
+  // the screen in the window given back.
+  const bool redraw = GiveSizeBackFirst();
   AwaitOwedAnswer();
   Frame.Clear();
+  if (redraw) RenderFrame(Screen, View, Traits, Frame);
   RenderLeave(Screen, View, Traits, Frame);
   if (!Frame.Overflowed) WriteTerminal(Frame.View());
   Frame.Clear();
@@ -329,6 +349,7 @@ void Regain() {
 }
 
 void Suspend() {
+  GiveSizeBackFirst();
   Flush();
   LeaveTerminal();
   // Leaving drops unread input, the answer owed for the last frame with it.
@@ -412,6 +433,7 @@ void CheckBreak() {
     // At the cursor, "^C" would land on the title bar, which the prompt's line then scrolls out
     // of view (for good where there is no scrollback). It goes on a line of its own below the
     // screen, with the prompt after it.
+    GiveSizeBackFirst();
     Flush();
     LeaveTerminal();
     WriteTerminal("^C\r\n");
@@ -525,29 +547,10 @@ void SetUpConsole(int argc, char** argv) {
 
 bool ConsoleHasTerminal() { return Interactive; }
 
-void SetForeground(int colour) { Screen.SetForeground(colour); }
-void SetBackground(int colour) { Screen.SetBackground(colour); }
-void MoveCursor(int column, int row) { Screen.MoveCursor(column, row); }
-void ClearScreen() { Screen.ClearScreen(); }
-
 void WriteText(std::string_view text) {
   CheckBreak();
   Screen.WriteText(text);
   if (SetUp && !Interactive) WritePlain(text);
-}
-
-void WriteText(long number) {
-  char digits[24];
-  WriteText(FormatDecimal(number, digits));
-}
-
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  WriteText("\r\n");
-}
-
-void PutCell(int row, int column, uint8_t character, uint8_t attribute) {
-  Screen.PutCell(row, column, character, attribute);
 }
 
 // Without a terminal the program has ended before it pauses or reads a key.
@@ -602,6 +605,7 @@ void EndProgram(int status) {
     Frame.Clear();
     std::exit(status == 0 && (PlainOutputFailed || !written) ? TerminalFailureStatus : status);
   }
+  GiveSizeBackFirst();
   Flush();
   LeaveTerminal();
   std::exit(status);
