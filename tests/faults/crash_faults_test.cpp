@@ -43,6 +43,11 @@ TEST(Crash, AWindowTheReaderGrewIsAskedBack) {
   ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience));
   session.Resize(25, 80);  // as a terminal that grants the request does, at once
   ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  // Page 1 looks the same on 24 rows: the key bar on row 25 says the reader has taken in the
+  // grown window. Sent sooner, the cue could be read before the resize, and the crash would come
+  // in a window the reader never knew it had grown.
+  ASSERT_TRUE(session.WaitFor([&] { return session.RowText(25).find("Coded by") != std::string::npos; }, Patience))
+      << session.ScreenDump();
   session.Send("OVERFLOW!");
   const auto status = session.WaitExit(Patience);
   ASSERT_TRUE(status.has_value());

@@ -5,11 +5,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "e2e_support.h"
+#include "file_text.h"
 #include "process_probe.h"
 
 namespace faults {
@@ -17,8 +16,9 @@ namespace faults {
 namespace {
 
 std::string StatFields(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // A process that ends between the open and the read fails the read (ESRCH): ReadFile gives
+  // an empty text for it where an istreambuf_iterator would throw.
+  const std::string text = harness::ReadFile("/proc/" + std::to_string(pid) + "/stat");
   // The command name in parentheses may hold spaces; the fields after it are plain.
   const size_t close = text.rfind(')');
   return close == std::string::npos ? std::string() : text.substr(close + 2);
@@ -101,7 +101,9 @@ bool JobShell::Run(const std::string& command) {
 
 pid_t JobShell::WaitForReader() {
   pid_t reader = -1;
-  session_.WaitFor(
+  // Polled: the reader's exec shows nothing on the terminal to wake a wait for output.
+  probe::WaitPolling(
+      session_,
       [&] {
         reader = FindInSession(session_.Pid(), FOLIANTO_BINARY);
         return reader > 0;

@@ -8,6 +8,7 @@
 
 #include "e2e_support.h"
 #include "job_control.h"
+#include "process_probe.h"
 
 namespace faults {
 namespace {
@@ -77,7 +78,8 @@ TEST(Paste, KeysTheReaderHasNotReadAreDroppedWhenItEnds) {
   ASSERT_GT(reader, 0);
   // Line feeds, not Enter's CR: bytes that came in raw mode are not translated afterwards.
   shell.Terminal().Send("\x03" + std::string(2000, 'x') + "\n touch " + shell.PathOf("pwned") + "\n");
-  ASSERT_TRUE(shell.Terminal().WaitFor([&] { return ProcessState(reader) == 0 || ProcessState(reader) == 'Z'; }, Patience));
+  ASSERT_TRUE(probe::WaitPolling(
+      shell.Terminal(), [&] { return ProcessState(reader) == 0 || ProcessState(reader) == 'Z'; }, Patience));
   ASSERT_TRUE(shell.Run("true")) << shell.Terminal().ScreenDump();
   EXPECT_FALSE(shell.Exists("pwned")) << "the shell ran keys typed to the reader";
   EXPECT_EQ(e2e::ReadFile(shell.PathOf("after")), e2e::ReadFile(shell.PathOf("before")));
@@ -155,7 +157,8 @@ TEST(Background, TheModesPutBackAreTheForegroundOnes) {
   ASSERT_TRUE(e2e::WaitForPage(shell.Terminal(), 1)) << shell.Terminal().ScreenDump();
   shell.Terminal().Send("\x1b");
   ASSERT_TRUE(shell.Terminal().WaitForText("All rights reserved.", Patience));
-  ASSERT_TRUE(shell.Terminal().WaitFor([&] { return shell.Exists("after"); }, Patience));
+  // Polled: the file comes after the reader's last output, and no output may follow it.
+  ASSERT_TRUE(probe::WaitPolling(shell.Terminal(), [&] { return shell.Exists("after"); }, Patience));
   ASSERT_TRUE(shell.Run("true"));
   EXPECT_EQ(e2e::ReadFile(shell.PathOf("after")), e2e::ReadFile(shell.PathOf("before")))
       << "the modes less had set were put back";

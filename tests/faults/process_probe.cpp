@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "file_text.h"
+
 namespace probe {
 
 std::optional<MemoryUse> ReadMemoryUse(pid_t pid) {
@@ -28,8 +30,8 @@ std::optional<MemoryUse> ReadMemoryUse(pid_t pid) {
 }
 
 std::chrono::milliseconds ProcessorTime(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Empty, not an exception, when the process has just ended (the read fails with ESRCH).
+  const std::string text = harness::ReadFile("/proc/" + std::to_string(pid) + "/stat");
   // The command name in parentheses may hold spaces; the fields after it are plain numbers.
   const size_t close = text.rfind(')');
   if (close == std::string::npos) return std::chrono::milliseconds(0);

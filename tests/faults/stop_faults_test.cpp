@@ -82,8 +82,16 @@ TEST(Stop, AFloodOfCtrlZWithNoShellToTakeTheTerminalCarriesOn) {
   std::string paste;
   for (int k = 0; k < 500000; ++k) paste += "ab\x1a";
   session.Send(paste);
+  // The key after the flood goes only once the reader has read all of it and is done with its
+  // last Ctrl-Z. A load that holds up the terminal, or the reader, for longer than the Esc wait
+  // makes a Ctrl-Z look typed alone, and the stop that follows drops the keys not yet read: a
+  // Down already behind the paste would go with them.
+  const probe::ChildTerminal terminal(session.Pid());
+  ASSERT_TRUE(terminal.IsOpen());
+  ASSERT_TRUE(probe::WaitPolling(session, [&] { return !session.InputPending() && terminal.UnreadInput() == 0; }, 120s));
+  ASSERT_TRUE(session.WaitForQuiet(1s, 120s));
   session.Send(Down);
-  EXPECT_TRUE(session.WaitFor([&] { return static_cast<bool>(e2e::ShowsPage(session, 2)); }, 120s))
+  EXPECT_TRUE(session.WaitFor([&] { return static_cast<bool>(e2e::ShowsPage(session, 2)); }, Patience))
       << e2e::ShowsPage(session, 2).message();
   session.Send("\x1b");
   const auto status = session.WaitExit(Patience);

@@ -54,6 +54,8 @@ class TerminalSession {
 
   // What the user types; bytes the terminal does not take at once are sent while waiting.
   void Send(std::string_view bytes);
+  // Whether bytes sent are still waiting for room in the terminal.
+  bool InputPending() const { return !pendingInput_.empty(); }
   // A key as the emulator's keyboard sends it in the modes the child has set (application
   // cursor keys once asked for, for example). Returns the moment just before it was written.
   Clock::time_point PressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
