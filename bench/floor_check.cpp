@@ -12,7 +12,6 @@
 namespace bench {
 namespace {
 
-
 struct VTermDeleter {
   void operator()(VTerm* terminal) const { vterm_free(terminal); }
 };

@@ -37,8 +37,8 @@ TEST(FrameFloor, SmallChangesCostTheirFewestBytes) {
       {"one cell in the pane", [](PcScreen&) {}, [](PcScreen& s) { Put(s, 5, 10, "X"); }, false,
        "\x1b[5;10HX\x1b[1;79H"},
       // Rewriting two unchanged cells is shorter than jumping over them (CSI 2 C).
-      {"a gap of two rewritten", [](PcScreen& s) { Put(s, 5, 10, "ab"); },
-       [](PcScreen& s) { Put(s, 5, 10, "XabY"); }, false, "\x1b[5;10HXabY\x1b[1;79H"},
+      {"a gap of two rewritten", [](PcScreen& s) { Put(s, 5, 10, "ab"); }, [](PcScreen& s) { Put(s, 5, 10, "XabY"); },
+       false, "\x1b[5;10HXabY\x1b[1;79H"},
       {"a row blanked by erase in line", [](PcScreen& s) { Put(s, 3, 1, "a long line of text"); },
        [](PcScreen& s) { Put(s, 3, 1, std::string(19, ' ')); }, false, "\x1b[3H\x1b[K\x1b[1;79H"},
       // With colours the pen starts in the counter's light cyan on blue.

@@ -111,8 +111,7 @@ int main(int argc, char** argv) {
   std::cout << bench::FormatTable(readerFigures, lessFigures, floors) << slowLine << "\nGoals:\n"
             << bench::FormatGoals(goals)
             << "\nEvery frame wrapped in synchronized output (computed, 16 bytes a frame):\n"
-            << bench::FormatSynchronizedOutput(readerFigures, floors)
-            << "\nOther terminals (folianto only):\n"
+            << bench::FormatSynchronizedOutput(readerFigures, floors) << "\nOther terminals (folianto only):\n"
             << bench::FormatTerminalVariants(variants, readerFigures);
   const bench::ProgramFigures* const everyProgram[] = {&readerFigures, &lessFigures, &variants.LoneEsc,
                                                        &variants.ProtocolEsc, &variants.ScreenWithoutBce};

@@ -25,7 +25,6 @@ bool IsBlank(uint8_t code) { return code == 0x00 || code == 0x20 || code == 0xFF
 int ForegroundOf(uint8_t attribute) { return attribute & 0x0F; }
 int BackgroundOf(uint8_t attribute) { return (attribute >> 4) & 0x07; }
 
-
 void AppendGlyph(std::string& out, uint8_t code) {
   if (IsBlank(code)) {
     out += ' ';

@@ -126,8 +126,8 @@ void RunKeys(TerminalSession& terminal, const ProgramUnderTest& program, const s
       expected = TextRows(program.Layout, topLine, lines);
     }
     const Clock::time_point sent = terminal.PressKey(KeyFor(kind));
-    const Response response = Collect(terminal, [&] { return Shows(terminal, expected); }, limits.Quiet,
-                                      StepDeadline(limits));
+    const Response response = Collect(
+        terminal, [&] { return Shows(terminal, expected); }, limits.Quiet, StepDeadline(limits));
     KeySample sample{kind, response.Bytes, std::nullopt, response.Reached};
     if (response.LastByte) sample.LatencyMs = MillisecondsBetween(sent, *response.LastByte);
     result.Keys.push_back(sample);
@@ -152,8 +152,8 @@ Clock::time_point SendKey(TerminalSession& terminal, std::string_view bytes) {
 void Quit(TerminalSession& terminal, const ProgramUnderTest& program, const SessionLimits& limits,
           SessionResult& result) {
   const Clock::time_point sent = program.KeyboardProtocol ? SendKey(terminal, "\x1b[27u")
-                                 : program.QuitWithEscape  ? terminal.PressKey(VTERM_KEY_ESCAPE)
-                                                           : terminal.PressCharacter('q');
+                                 : program.QuitWithEscape ? terminal.PressKey(VTERM_KEY_ESCAPE)
+                                                          : terminal.PressCharacter('q');
   // The quit gets its own bounded wait even after the bench's time is up, so the program ends
   // as it should rather than being killed.
   const size_t before = terminal.TranscriptSize();
@@ -172,8 +172,7 @@ void Quit(TerminalSession& terminal, const ProgramUnderTest& program, const Sess
     return static_cast<double>(time.tv_sec) * 1000.0 + time.tv_usec / 1000.0;
   };
   result.WholeRunCpuMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
-  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
-    result.Problems.push_back("it did not exit with status 0");
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) result.Problems.push_back("it did not exit with status 0");
 }
 
 }  // namespace
@@ -201,8 +200,8 @@ SessionResult RunSession(const ProgramUnderTest& program, const std::vector<KeyK
 
   if (program.IsReader) {
     // The greeting and then the pause: the first screen is counted from the pause's end.
-    const Response greeting =
-        Collect(terminal, [&] { return ShowsText(terminal, IssueGreeting); }, limits.Quiet, StepDeadline(limits));
+    const Response greeting = Collect(
+        terminal, [&] { return ShowsText(terminal, IssueGreeting); }, limits.Quiet, StepDeadline(limits));
     result.GreetingBytes = greeting.Bytes;
     if (!greeting.Reached) {
       result.Problems.push_back("the greeting did not appear");

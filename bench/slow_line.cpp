@@ -75,8 +75,8 @@ std::string FormatSlowLine(const SlowLineResult& reader, const SlowLineResult& l
     std::snprintf(text, sizeof text, "%.2f", *reader.LagSeconds / *less.LagSeconds);
     ratio = text;
   }
-  return "| slow line, 960 bytes/s: 10 PgDn 100 ms apart, last page after the last key | " + Seconds(reader) +
-         " | " + Seconds(less) + " | — | " + ratio + " | — |\n";
+  return "| slow line, 960 bytes/s: 10 PgDn 100 ms apart, last page after the last key | " + Seconds(reader) + " | " +
+         Seconds(less) + " | — | " + ratio + " | — |\n";
 }
 
 }  // namespace bench

@@ -82,7 +82,8 @@ std::string FormatTerminalVariants(const VariantFigures& variants, const Program
         << Number(mine && screen && *mine > 0 ? std::optional<double>(*screen / *mine) : std::nullopt, 2) << " |\n";
   };
   for (KeyKind kind : {KeyKind::Down, KeyKind::Up, KeyKind::PageDown, KeyKind::PageUp}) {
-    row(std::string(KeyKindLabel(kind)) + " bytes, mean", MeanBytes(reader, kind), MeanBytes(variants.ScreenWithoutBce, kind));
+    row(std::string(KeyKindLabel(kind)) + " bytes, mean", MeanBytes(reader, kind),
+        MeanBytes(variants.ScreenWithoutBce, kind));
   }
   row("first full screen, bytes (median)", MedianOf(reader.FirstScreenBytes),
       MedianOf(variants.ScreenWithoutBce.FirstScreenBytes));

@@ -42,8 +42,8 @@ struct SgrWriter {
 
 }  // namespace
 
-void AppendRendition(ByteBuffer& out, Rendition& current, uint8_t attribute, ColourDepth depth,
-                     bool boldForBright, bool spaceOnly) {
+void AppendRendition(ByteBuffer& out, Rendition& current, uint8_t attribute, ColourDepth depth, bool boldForBright,
+                     bool spaceOnly) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   const int blink = (attribute >> 7) & 1;

@@ -37,9 +37,7 @@ inline constexpr Rgb VgaPalette[16] = {
 
 // The terminal's colour number for a PC colour 0-7. The PC orders the bits blue, green, red;
 // SGR orders them red, green, blue: bits 0 and 2 swap.
-constexpr int TerminalColour(int pcColour) {
-  return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2);
-}
+constexpr int TerminalColour(int pcColour) { return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2); }
 
 // What the terminal's graphic rendition is believed to be; -1 where it is not known.
 struct Rendition {
@@ -56,5 +54,5 @@ inline constexpr Rendition AfterReset{-1, -1, 0, 0};
 // Appends the SGR sequence that changes `current` into the look of `attribute` (nothing when it
 // already has it) and updates `current`. With `spaceOnly` the foreground is left as it is, since
 // a blank cell shows only its background.
-void AppendRendition(ByteBuffer& out, Rendition& current, uint8_t attribute, ColourDepth depth,
-                     bool boldForBright, bool spaceOnly);
+void AppendRendition(ByteBuffer& out, Rendition& current, uint8_t attribute, ColourDepth depth, bool boldForBright,
+                     bool spaceOnly);

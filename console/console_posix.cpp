@@ -196,7 +196,8 @@ void DiscardKeys() {
 // The answer to the question after a frame: the frame has reached the terminal.
 void FrameArrived() {
   FrameInFlight = false;
-  if (Line == LineSpeed::Unknown) Line = Now() - FrameSentAt > StartupRoundTrip + SlowLineMargin ? LineSpeed::Slow : LineSpeed::Fast;
+  if (Line == LineSpeed::Unknown)
+    Line = Now() - FrameSentAt > StartupRoundTrip + SlowLineMargin ? LineSpeed::Slow : LineSpeed::Fast;
 }
 
 void Enqueue(const KeyEvent& event) {
@@ -210,9 +211,7 @@ void Enqueue(const KeyEvent& event) {
       BreakPending = true;
       DiscardKeys();
       return;
-    case KeyEventKind::Suspend:
-      StopPending = true;
-      return;
+    case KeyEventKind::Suspend: StopPending = true; return;
     case KeyEventKind::CursorReport:
       if (FrameInFlight) {
         FrameArrived();
@@ -222,11 +221,8 @@ void Enqueue(const KeyEvent& event) {
       ReportedRow = event.First;
       ReportedColumn = event.Second;
       return;
-    case KeyEventKind::KeyboardFlagsReport:
-      HaveKeyboardFlagsReport = true;
-      return;
-    case KeyEventKind::ModeReport:
-      return;
+    case KeyEventKind::KeyboardFlagsReport: HaveKeyboardFlagsReport = true; return;
+    case KeyEventKind::ModeReport: return;
   }
 }
 
@@ -276,15 +272,9 @@ void PumpInput(milliseconds timeout) {
   const size_t room = KeyQueueCapacity - KeyQueueLength;
   const size_t capacity = room < sizeof bytes ? room : sizeof bytes;
   switch (ReadTerminal(bytes, capacity, timeout, count)) {
-    case ReadResult::Bytes:
-      Decode(bytes, count);
-      break;
-    case ReadResult::Timeout:
-      Decode(bytes, 0);
-      break;
-    case ReadResult::Signal:
-      HandleSignals();
-      break;
+    case ReadResult::Bytes: Decode(bytes, count); break;
+    case ReadResult::Timeout: Decode(bytes, 0); break;
+    case ReadResult::Signal: HandleSignals(); break;
     case ReadResult::Closed:
       // End of input or a hung-up terminal: nobody can press a key any more. A terminal that
       // still takes output is left as every other way out leaves it, the prompt below the screen.
@@ -511,7 +501,8 @@ void KeepFirstArgument(int argc, char** argv) {
     for (const char* p = argv[k];; ++p) {
       const auto code = static_cast<uint8_t>(*p == 0 ? ' ' : *p);
       if (code > 32) {
-        if (FirstArgumentLength < sizeof FirstArgumentText) FirstArgumentText[FirstArgumentLength++] = static_cast<char>(code);
+        if (FirstArgumentLength < sizeof FirstArgumentText)
+          FirstArgumentText[FirstArgumentLength++] = static_cast<char>(code);
         inRun = true;
       } else if (inRun) {
         return;
@@ -532,7 +523,8 @@ void SetUpConsole(int argc, char** argv) {
     return;
   }
   Traits = ReadTraits();
-  if (std::getenv("SSH_TTY") != nullptr || std::getenv("SSH_CONNECTION") != nullptr) Decoder.EscapeWait = RemoteEscapeWait;
+  if (std::getenv("SSH_TTY") != nullptr || std::getenv("SSH_CONNECTION") != nullptr)
+    Decoder.EscapeWait = RemoteEscapeWait;
   if (CanSetCursorShape()) UseOptionalMode(CursorShapeMode);
   const TerminalSize size = ReadTerminalSize();
   int row = size.Rows;

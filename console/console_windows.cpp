@@ -156,8 +156,7 @@ BOOL WINAPI OnControl(DWORD type) {
       for (int tries = 0; tries < 100 && !TryEnterCriticalSection(&ConsoleLock); ++tries) Sleep(10);
       RestoreModes();
       ExitProcess(ConsoleFailureStatus);
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -253,8 +252,7 @@ void WriteSpan(int row, CellSpan span) {
   }
   SMALL_RECT region{static_cast<SHORT>(span.First), static_cast<SHORT>(bufferRow), static_cast<SHORT>(last),
                     static_cast<SHORT>(bufferRow)};
-  if (!WriteConsoleOutputW(Output, cells, COORD{static_cast<SHORT>(last - span.First + 1), 1}, COORD{0, 0},
-                           &region)) {
+  if (!WriteConsoleOutputW(Output, cells, COORD{static_cast<SHORT>(last - span.First + 1), 1}, COORD{0, 0}, &region)) {
     FailConsole();
   }
 }
@@ -441,9 +439,9 @@ void KeepFirstArgument() {
   const WCHAR* commandLine = GetCommandLineW();
   size_t length = 0;
   while (commandLine[length] != 0) ++length;
-  FirstArgumentLength = FirstArgumentOfCommandLine(
-      std::u16string_view(reinterpret_cast<const char16_t*>(commandLine), length), FirstArgumentText,
-      sizeof FirstArgumentText);
+  FirstArgumentLength =
+      FirstArgumentOfCommandLine(std::u16string_view(reinterpret_cast<const char16_t*>(commandLine), length),
+                                 FirstArgumentText, sizeof FirstArgumentText);
 }
 
 bool TakeConsole() {
@@ -464,9 +462,9 @@ bool TakeConsole() {
   ModesTaken = true;
   // Keys one by one and unechoed, Ctrl-C to the handler, key events rather than VT sequences
   // (a shell may have left VT input on), and the window's size changes reported.
-  const DWORD inputMode = (InputModeAtStart | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) &
-                          ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                              ENABLE_VIRTUAL_TERMINAL_INPUT);
+  const DWORD inputMode =
+      (InputModeAtStart | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) &
+      ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
   // Cells are written as they are; the only text output, a line feed at the bottom, must scroll.
   const DWORD outputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
   if (!SetConsoleMode(Input, inputMode) || !SetConsoleMode(Output, outputMode)) {

@@ -9,6 +9,8 @@ struct Cp437Glyph {
   char Ascii;        // a readable stand-in for terminals that cannot show Unicode
 };
 
+// One entry a line, its glyph in the comment; the columns are kept as they are.
+// clang-format off
 inline constexpr Cp437Glyph Cp437Glyphs[256] = {
     {0x0020, ' '},  // 00 (blank)
     {0x263A, 'o'},  // 01 ☺
@@ -267,6 +269,7 @@ inline constexpr Cp437Glyph Cp437Glyphs[256] = {
     {0x25A0, '*'},  // FE ■
     {0x00A0, ' '},  // FF no-break space
 };
+// clang-format on
 
 constexpr char32_t Cp437ToUnicode(uint8_t code) { return Cp437Glyphs[code].Unicode; }
 constexpr char Cp437ToAscii(uint8_t code) { return Cp437Glyphs[code].Ascii; }

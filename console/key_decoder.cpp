@@ -162,10 +162,14 @@ TerminalKey KeyFromNumber(uint16_t number) {
 // the arrows' final in lower case when Shift or Ctrl is held.
 TerminalKey KeyFromLetter(uint8_t finalByte) {
   switch (finalByte) {
-    case 'A': case 'a': return TerminalKey::Up;
-    case 'B': case 'b': return TerminalKey::Down;
-    case 'C': case 'c': return TerminalKey::Right;
-    case 'D': case 'd': return TerminalKey::Left;
+    case 'A':
+    case 'a': return TerminalKey::Up;
+    case 'B':
+    case 'b': return TerminalKey::Down;
+    case 'C':
+    case 'c': return TerminalKey::Right;
+    case 'D':
+    case 'd': return TerminalKey::Left;
     case 'H': return TerminalKey::Home;
     case 'F': return TerminalKey::End;
     case 'P': return TerminalKey::F1;
@@ -196,8 +200,8 @@ TerminalKey NormaliseKey(State introducer, const Sequence& sequence) {
   if (introducer == State::CsiBracket) {
     return sequence.ParameterCount == 0 ? KeyFromLinuxConsoleLetter(sequence.Final) : TerminalKey::None;
   }
-  const bool numbered = sequence.Final == '~' || sequence.Final == '$' || sequence.Final == '^' ||
-                        sequence.Final == '@';
+  const bool numbered =
+      sequence.Final == '~' || sequence.Final == '$' || sequence.Final == '^' || sequence.Final == '@';
   if (numbered) {
     if (introducer != State::Csi || sequence.ParameterCount < 1 || sequence.ParameterCount > 2 ||
         !sequence.Present[0]) {

@@ -61,15 +61,15 @@ struct KeyDecoder {
   uint8_t Utf8Lower = 0x80;
   uint8_t Utf8Upper = 0xBF;
   bool Utf8AfterEscape = false;  // Alt plus a non-ASCII character: consumed whole, yields nothing
-  uint8_t PasteEndMatched = 0;    // in a paste, how many bytes of its end mark have come
+  uint8_t PasteEndMatched = 0;   // in a paste, how many bytes of its end mark have come
 };
 
 // Decodes `bytes`, which arrived at `now` (any monotonic clock, in milliseconds). First, an
 // unfinished sequence that began EscapeWait or more before `now` is resolved (a lone Esc
 // becomes the Esc key, a cut-off UTF-8 character a '?', any other unfinished sequence is
-// dropped), as is a paste silent for PasteSilenceLimit; then the bytes are decoded. Writes at most bytes.size() + 1 events into `out`
-// (which must have that much room) and returns how many. Calling it with no bytes only
-// resolves a timed-out sequence.
+// dropped), as is a paste silent for PasteSilenceLimit; then the bytes are decoded. Writes at most bytes.size() + 1
+// events into `out` (which must have that much room) and returns how many. Calling it with no bytes only resolves a
+// timed-out sequence.
 size_t DecodeKeys(KeyDecoder& decoder, std::span<const uint8_t> bytes, std::chrono::milliseconds now,
                   std::span<KeyEvent> out);
 

@@ -12,9 +12,9 @@
 #include "console/screen_model.h"
 
 struct TerminalTraits {
-  bool Utf8 = true;                           // glyphs as UTF-8; otherwise ASCII stand-ins
+  bool Utf8 = true;  // glyphs as UTF-8; otherwise ASCII stand-ins
   ColourDepth Colours = ColourDepth::Standard16;
-  bool BoldForBright = false;                 // the Linux console: bright foregrounds through bold
+  bool BoldForBright = false;  // the Linux console: bright foregrounds through bold
   // Erased and scrolled-in cells take the current background (xterm, tmux, the Linux console;
   // GNU screen only with bce on). Without it, every blank the screen needs is written out.
   bool ErasesInBackground = true;
@@ -47,9 +47,9 @@ struct TerminalView {
   bool SgrIsDefault = false;  // the terminal's own colours are in force
   int RegionTop = 0;          // the scroll region in force; 0 when it is the whole terminal
   int RegionBottom = 0;
-  bool NeedsClear = false;    // the next full-screen frame starts by erasing the terminal
+  bool NeedsClear = false;  // the next full-screen frame starts by erasing the terminal
   bool NoticeShown = false;
-  uint32_t ScrollCount = 0;   // the model's counters as last drawn
+  uint32_t ScrollCount = 0;  // the model's counters as last drawn
   uint32_t ClearCount = 0;
   uint32_t BellCount = 0;
   ScreenCell Shown[ScreenRows][ScreenColumns];

@@ -43,20 +43,13 @@ void ScreenModel::WriteText(std::string_view text) {
   for (char c : text) {
     const auto code = static_cast<uint8_t>(c);
     switch (code) {
-      case 7:
-        ++BellCount;
-        break;
+      case 7: ++BellCount; break;
       case 8:
         if (CursorColumn > 1) --CursorColumn;
         break;
-      case 10:
-        LineFeed();
-        break;
-      case 13:
-        CursorColumn = 1;
-        break;
-      default:
-        WriteCharacter(code);
+      case 10: LineFeed(); break;
+      case 13: CursorColumn = 1; break;
+      default: WriteCharacter(code);
     }
   }
 }

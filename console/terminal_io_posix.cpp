@@ -26,8 +26,11 @@ constexpr ModeChange ModeChanges[] = {
     {"\x1b[?7l", "\x1b[?7h"},        // autowrap: a cell in column 80 must not wrap or scroll
     {"\x1b[?2004h", "\x1b[?2004l"},  // bracketed paste: pasted text comes marked, never as keys
     {"", "\x1b[?25h"},               // the cursor, hidden while the viewer shows
-    {"", "\x1b" "7\x1b[r\x1b" "8"},  // the scroll region; resetting it homes the cursor, so it is saved around
-    {"", "\x1b[0m"},                 // colours
+    {"",
+     "\x1b"
+     "7\x1b[r\x1b"
+     "8"},            // the scroll region; resetting it homes the cursor, so it is saved around
+    {"", "\x1b[0m"},  // colours
 };
 
 template <size_t Capacity>
@@ -69,7 +72,7 @@ constexpr std::string_view CrashTail = "\x1b[999;1H\r\n";
 // program by the same signal. SIGINT is the Ctrl-Break, SIGPIPE is ignored (a closed terminal
 // shows as a failed write).
 constexpr int EndingSignals[] = {
-    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGTERM,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif

@@ -15,10 +15,14 @@ bool IsShiftOrLockKey(uint16_t virtualKey) {
     case 0x5C:  // VK_RWIN
     case 0x90:  // VK_NUMLOCK
     case 0x91:  // VK_SCROLL
-    case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5:  // left and right shifts
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA3:
+    case 0xA4:
+    case 0xA5:  // left and right shifts
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

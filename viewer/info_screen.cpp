@@ -4,7 +4,8 @@
 namespace {
 
 #define FOLIANTO_TEXT(x) #x
-#define FOLIANTO_VERSION_TEXT(major, minor, patch) FOLIANTO_TEXT(major) "." FOLIANTO_TEXT(minor) "." FOLIANTO_TEXT(patch)
+#define FOLIANTO_VERSION_TEXT(major, minor, patch) \
+  FOLIANTO_TEXT(major) "." FOLIANTO_TEXT(minor) "." FOLIANTO_TEXT(patch)
 
 // The compiler this binary was built with, as the compiler itself reports it.
 #if defined(__clang__)

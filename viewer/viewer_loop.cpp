@@ -39,8 +39,7 @@ int16_t NavigatedTopLine(int16_t topLine, uint8_t scanCode, bool& repaint) {
       repaint = true;
       if (topLine + 22 < LastTopLine) return static_cast<int16_t>(topLine + PageStep);
       return LastTopLine;
-    default:
-      return topLine;
+    default: return topLine;
   }
 }
 

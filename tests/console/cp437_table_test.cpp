@@ -90,7 +90,8 @@ TEST(Cp437Table, AUtf8TerminalShowsThePublishedGlyphOfEveryCode) {
     const char32_t shown = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
     const bool blank = published[code] == U' ' || published[code] == U'\u00A0';
     if (blank) {
-      EXPECT_TRUE(shown == U' ' || shown == U'\u00A0') << "code 0x" << std::hex << code << " shows U+" << uint32_t(shown);
+      EXPECT_TRUE(shown == U' ' || shown == U'\u00A0')
+          << "code 0x" << std::hex << code << " shows U+" << uint32_t(shown);
     } else {
       EXPECT_EQ(uint32_t(shown), uint32_t(published[code])) << "code 0x" << std::hex << code;
     }

@@ -105,8 +105,8 @@ class CursorTracker {
       Rendition(parameters);
       return end;
     }
-    if (final == 'K' || final == 'X' || final == 'J' || final == 'L' || final == 'M' || final == 'S' ||
-        final == 'T' || final == '@' || final == 'P') {
+    if (final == 'K' || final == 'X' || final == 'J' || final == 'L' || final == 'M' || final == 'S' || final == 'T' ||
+        final == '@' || final == 'P') {
       NoteErase();
     }
     if (!parameters.empty() && (parameters[0] == '?' || parameters[0] == '>' || parameters[0] == '<')) return end;
@@ -119,8 +119,14 @@ class CursorTracker {
     }
     const int count = first == 0 ? 1 : first;
     switch (final) {
-      case 'A': row_ = Clamp(row_ - count, 1, rows_); column_ = LastColumn(); break;
-      case 'B': row_ = Clamp(row_ + count, 1, rows_); column_ = LastColumn(); break;
+      case 'A':
+        row_ = Clamp(row_ - count, 1, rows_);
+        column_ = LastColumn();
+        break;
+      case 'B':
+        row_ = Clamp(row_ + count, 1, rows_);
+        column_ = LastColumn();
+        break;
       case 'C': column_ = Clamp(LastColumn() + count, 1, columns_); break;
       case 'D': column_ = Clamp(column_ - count, 1, columns_); break;
       case 'G': column_ = Clamp(count, 1, columns_); break;
@@ -150,4 +156,3 @@ class CursorTracker {
   bool defaultBackground_ = false;  // not known at first
   int colouredErases_ = 0;
 };
-

@@ -67,7 +67,8 @@ TEST(RendererLastColumn, RandomFramesLeaveTheCursorWhereTheModelHasIt) {
     model.ClearScreen();
     for (int frame = 0; frame < 2000; ++frame) {
       for (int k = pick(1, 30); k > 0; --k) {
-        model.PutCell(pick(0, 24), pick(70, 79), static_cast<uint8_t>(pick(32, 126)), static_cast<uint8_t>(pick(0, 127)));
+        model.PutCell(pick(0, 24), pick(70, 79), static_cast<uint8_t>(pick(32, 126)),
+                      static_cast<uint8_t>(pick(0, 127)));
       }
       model.MoveCursor(pick(70, 80), pick(1, 25));
       out->Clear();

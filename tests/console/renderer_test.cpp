@@ -101,7 +101,8 @@ std::string Differences(const ScreenModel& model, const Emulator& emulator, cons
       const ScreenCell& cell = model.Cells[row][column];
       const VTermScreenCell shown = emulator.Cell(row, column);
       const char32_t glyph = shown.chars[0] == 0 ? U' ' : static_cast<char32_t>(shown.chars[0]);
-      const char32_t wanted = traits.Utf8 ? Cp437ToUnicode(cell.Character) : static_cast<char32_t>(Cp437ToAscii(cell.Character));
+      const char32_t wanted =
+          traits.Utf8 ? Cp437ToUnicode(cell.Character) : static_cast<char32_t>(Cp437ToAscii(cell.Character));
       const bool blank = wanted == U' ' || wanted == U'\u00A0';
       bool ok = glyph == wanted || (blank && (glyph == U' ' || glyph == U'\u00A0'));
       const int background = (cell.Attribute >> 4) & 7;
@@ -117,8 +118,8 @@ std::string Differences(const ScreenModel& model, const Emulator& emulator, cons
         if (!blank && (!VTERM_COLOR_IS_INDEXED(&shown.fg) || shown.fg.indexed.idx != wantedIndex)) ok = false;
       }
       if (!ok) {
-        out << "row " << row + 1 << " column " << column + 1 << ": wanted code " << int(cell.Character)
-            << " attribute " << int(cell.Attribute) << ", shown U+" << std::hex << uint32_t(glyph) << std::dec << "; ";
+        out << "row " << row + 1 << " column " << column + 1 << ": wanted code " << int(cell.Character) << " attribute "
+            << int(cell.Attribute) << ", shown U+" << std::hex << uint32_t(glyph) << std::dec << "; ";
         ++found;
       }
     }
@@ -153,9 +154,7 @@ void RandomChange(ScreenModel& model, std::mt19937& random) {
       model.WriteText(text);
       break;
     }
-    case 3:
-      model.MoveCursor(pick(1, 80), pick(1, 25));
-      break;
+    case 3: model.MoveCursor(pick(1, 80), pick(1, 25)); break;
     case 4:
       model.SetForeground(pick(0, 15));
       model.SetBackground(pick(0, 7));
@@ -222,20 +221,20 @@ TEST_P(RendererAgainstEmulator, RandomChangesShowExactlyAsTheModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, RendererAgainstEmulator,
-    ::testing::Values(TerminalSetup{25, 80, {true, ColourDepth::Standard16, false}},
-                      TerminalSetup{25, 80, {true, ColourDepth::TrueColour, false}},
-                      TerminalSetup{24, 80, {true, ColourDepth::Standard16, false}},
-                      TerminalSetup{30, 100, {true, ColourDepth::TrueColour, false}},
-                      TerminalSetup{50, 132, {false, ColourDepth::Standard16, false}}));
+INSTANTIATE_TEST_SUITE_P(Sizes, RendererAgainstEmulator,
+                         ::testing::Values(TerminalSetup{25, 80, {true, ColourDepth::Standard16, false}},
+                                           TerminalSetup{25, 80, {true, ColourDepth::TrueColour, false}},
+                                           TerminalSetup{24, 80, {true, ColourDepth::Standard16, false}},
+                                           TerminalSetup{30, 100, {true, ColourDepth::TrueColour, false}},
+                                           TerminalSetup{50, 132, {false, ColourDepth::Standard16, false}}));
 
 // A screen like the reader's: bars on rows 1 and 25, text in between.
 void PaintReaderScreen(ScreenModel& model, int topLine) {
   for (int row = 1; row <= 23; ++row) {
     const std::string text = "Line " + std::to_string(topLine + row - 1) + " of a page of text that goes on";
     for (int column = 0; column < ScreenColumns; ++column) {
-      model.PutCell(row, column, column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ', 0x0F);
+      model.PutCell(row, column, column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ',
+                    0x0F);
     }
   }
   model.SetForeground(11);
@@ -312,8 +311,8 @@ TEST(Renderer, APageRewritesOnlyCellsThatChanged) {
 // Text laid out like a magazine's: paragraphs of uneven lines, some indented, blank lines
 // between them.
 std::vector<std::string> MagazineText(int lines) {
-  static const char* const words[] = {"the", "game", "sound", "level", "review", "Doom", "mission", "graphics",
-                                      "and", "of",   "a",     "blaster", "rating", "shareware", "save", "X-COM"};
+  static const char* const words[] = {"the", "game", "sound", "level",   "review", "Doom",      "mission", "graphics",
+                                      "and", "of",   "a",     "blaster", "rating", "shareware", "save",    "X-COM"};
   std::mt19937 random(2024);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   std::vector<std::string> text;
@@ -354,7 +353,7 @@ void PaintMagazinePage(ScreenModel& model, const std::vector<std::string>& text,
 // cell in the emulator.
 TEST(Renderer, AKeyCostsTheTextItBringsIntoViewAndLittleMore) {
   const struct {
-    int lines;         // the text moves by this many lines per key (negative: back up)
+    int lines;  // the text moves by this many lines per key (negative: back up)
     int keys;
     size_t mostExtra;  // bytes beyond the new text for any one key
     size_t meanExtra;  // and on average
@@ -400,7 +399,8 @@ TEST(Renderer, InlineOutputStartsAtTheShellsCursorAndKeepsWhatWasThere) {
     Emulator emulator(c.rows, 80);
     // An earlier command's output, and the cursor on the line below it.
     std::string before;
-    for (int row = 1; row < c.cursorRow; ++row) before += "\x1b[" + std::to_string(row) + "Hshell line " + std::to_string(row);
+    for (int row = 1; row < c.cursorRow; ++row)
+      before += "\x1b[" + std::to_string(row) + "Hshell line " + std::to_string(row);
     before += "\x1b[" + std::to_string(c.cursorRow) + "H";
     emulator.Feed(before);
     ScreenModel model;
@@ -413,7 +413,7 @@ TEST(Renderer, InlineOutputStartsAtTheShellsCursorAndKeepsWhatWasThere) {
       model.WriteText("\r\n");
     }
     auto buffer = std::make_unique<ByteBuffer>();
-  ByteBuffer& out = *buffer;
+    ByteBuffer& out = *buffer;
     RenderFrame(model, view, TerminalTraits{}, out);
     emulator.Feed(out.View());
     // The four lines, the shell's lines above them, in order, wherever they ended up.
@@ -472,8 +472,8 @@ TEST(Renderer, TooSmallATerminalShowsANoticeUntilItGrows) {
 TEST(Renderer, LeavingPutsThePromptBelowEverythingOnTheScreen) {
   const struct {
     int rows;
-    bool closing;  // the screen was cleared and two lines written, as when the reader closes
-    int promptRow; // 1-based, after leaving
+    bool closing;   // the screen was cleared and two lines written, as when the reader closes
+    int promptRow;  // 1-based, after leaving
   } cases[] = {{25, true, 3}, {25, false, 25}, {30, false, 26}, {24, false, 24}};
   for (const auto& c : cases) {
     Emulator emulator(c.rows, 80);
@@ -489,7 +489,7 @@ TEST(Renderer, LeavingPutsThePromptBelowEverythingOnTheScreen) {
     BeginInlineView(view, start, c.rows, 80, 1, 1);
     view.ClearCount = model.ClearCount - 1;
     auto buffer = std::make_unique<ByteBuffer>();
-  ByteBuffer& out = *buffer;
+    ByteBuffer& out = *buffer;
     RenderFrame(model, view, TerminalTraits{}, out);
     RenderLeave(model, view, TerminalTraits{}, out);
     emulator.Feed(out.View());

@@ -22,7 +22,8 @@ void PaintPage(ScreenModel& model, int topLine) {
     const int line = topLine + row - 1;
     const std::string text = line % 3 == 0 ? "" : "Line " + std::to_string(line) + std::string(line % 40, '.');
     for (int column = 0; column < ScreenColumns; ++column) {
-      model.PutCell(row, column, column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ', 0x0F);
+      model.PutCell(row, column, column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ',
+                    0x0F);
     }
   }
   model.SetForeground(11);
@@ -85,7 +86,8 @@ Outcome DrawPages(bool erasesInBackground, int rows, int columns) {
         const ScreenCell& wanted = model.Cells[row][column];
         const char32_t glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
         const int background = (wanted.Attribute >> 4) & 7;
-        const bool sameBackground = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == TerminalColour(background);
+        const bool sameBackground =
+            VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == TerminalColour(background);
         if (glyph != Cp437ToUnicode(wanted.Character) || !sameBackground) {
           outcome.FirstDifference = "frame " + std::to_string(frame) + ", row " + std::to_string(row + 1) +
                                     ", column " + std::to_string(column + 1);

@@ -30,11 +30,18 @@ TEST(ScreenModel, ForegroundAndBackgroundKeepTheOtherBits) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {0x07, true, 11, 0x0B},  {0x1B, true, 15, 0x1F},  {0x8E, true, 3, 0x03},  // blink is not kept
-      {0x0B, false, 1, 0x1B},  {0x1B, false, 0, 0x0B},  {0x8B, false, 9, 0x9B},  // only 3 bits of colour
-      {0x70, true, 31, 0x7F},  {0x0F, false, 7, 0x7F},
+      {0x07, true, 11, 0x0B},
+      {0x1B, true, 15, 0x1F},
+      {0x8E, true, 3, 0x03},  // blink is not kept
+      {0x0B, false, 1, 0x1B},
+      {0x1B, false, 0, 0x0B},
+      {0x8B, false, 9, 0x9B},  // only 3 bits of colour
+      {0x70, true, 31, 0x7F},
+      {0x0F, false, 7, 0x7F},
       // A background of 8 or more keeps only its low three bits: it never turns blink on.
-      {0x0B, false, 9, 0x1B},  {0x07, false, 15, 0x77}, {0x0F, false, 8, 0x0F},
+      {0x0B, false, 9, 0x1B},
+      {0x07, false, 15, 0x77},
+      {0x0F, false, 8, 0x0F},
   };
   for (const Case& c : cases) {
     ScreenModel model = Cleared();
@@ -61,7 +68,8 @@ TEST(ScreenModel, MoveCursorIgnoresPositionsOffTheScreen) {
   const struct {
     int column, row;
     int expectedColumn, expectedRow;
-  } cases[] = {{80, 25, 80, 25}, {1, 1, 1, 1}, {0, 5, 10, 10}, {81, 5, 10, 10}, {5, 0, 10, 10}, {5, 26, 10, 10}, {-3, -3, 10, 10}};
+  } cases[] = {{80, 25, 80, 25}, {1, 1, 1, 1},    {0, 5, 10, 10},  {81, 5, 10, 10},
+               {5, 0, 10, 10},   {5, 26, 10, 10}, {-3, -3, 10, 10}};
   for (const auto& c : cases) {
     ScreenModel model = Cleared();
     model.MoveCursor(10, 10);
@@ -90,12 +98,15 @@ TEST(ScreenModel, ControlCodesThatActAndCodesThatShowTheirGlyph) {
   struct Case {
     const char* name;
     std::string text;
-    int column, row;     // where the cursor ends
-    std::string row1;    // what row 1 then holds
+    int column, row;   // where the cursor ends
+    std::string row1;  // what row 1 then holds
     uint32_t bells;
   };
   const Case cases[] = {
-      {"bell", "ab\x07" "c", 4, 1, "abc", 1},
+      {"bell",
+       "ab\x07"
+       "c",
+       4, 1, "abc", 1},
       {"backspace", "abc\x08\x08X", 3, 1, "aXc", 0},
       {"backspace stops at column 1", "\x08\x08\x08Z", 2, 1, "Z", 0},
       {"line feed keeps the column", "ab\ncd", 5, 2, "ab", 0},
@@ -171,7 +182,12 @@ TEST(ScreenModel, NumbersAreDecimalWithoutPadding) {
   const struct {
     long number;
     const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {23, "23"}, {100, "100"}, {322, "322"}, {-45, "-45"},
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {23, "23"},
+               {100, "100"},
+               {322, "322"},
+               {-45, "-45"},
                // The most negative number, whose magnitude its own type cannot hold.
                {std::numeric_limits<long>::min(), sizeof(long) == 8 ? "-9223372036854775808" : "-2147483648"}};
   for (const auto& c : cases) {
@@ -187,7 +203,7 @@ TEST(ScreenModel, PutCellStoresBothBytesAndLeavesCursorAndAttributeAlone) {
   model.MoveCursor(10, 5);
   model.PutCell(24, 79, 0xDB, 0x4E);  // the bottom-right cell: nothing scrolls
   model.PutCell(1, 0, 'A', 0x0F);
-  model.PutCell(25, 0, 'B', 0x0F);    // off the screen: ignored
+  model.PutCell(25, 0, 'B', 0x0F);  // off the screen: ignored
   model.PutCell(0, 80, 'C', 0x0F);
   EXPECT_EQ(model.Cells[24][79].Character, 0xDB);
   EXPECT_EQ(model.Cells[24][79].Attribute, 0x4E);

@@ -26,10 +26,10 @@ struct TerminalRendition {
 constexpr int Direct(int red, int green, int blue) { return 0x1000000 | (red << 16) | (green << 8) | blue; }
 
 // The VGA palette, and the SGR colour number of each PC colour 0-7 (red and blue bits swapped).
-const int Vga[16] = {Direct(0, 0, 0),       Direct(0, 0, 170),    Direct(0, 170, 0),    Direct(0, 170, 170),
-                     Direct(170, 0, 0),     Direct(170, 0, 170),  Direct(170, 85, 0),   Direct(170, 170, 170),
-                     Direct(85, 85, 85),    Direct(85, 85, 255),  Direct(85, 255, 85),  Direct(85, 255, 255),
-                     Direct(255, 85, 85),   Direct(255, 85, 255), Direct(255, 255, 85), Direct(255, 255, 255)};
+const int Vga[16] = {Direct(0, 0, 0),     Direct(0, 0, 170),    Direct(0, 170, 0),    Direct(0, 170, 170),
+                     Direct(170, 0, 0),   Direct(170, 0, 170),  Direct(170, 85, 0),   Direct(170, 170, 170),
+                     Direct(85, 85, 85),  Direct(85, 85, 255),  Direct(85, 255, 85),  Direct(85, 255, 255),
+                     Direct(255, 85, 85), Direct(255, 85, 255), Direct(255, 255, 85), Direct(255, 255, 255)};
 const int SgrColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Reads `bytes`, which must be SGR sequences only, into `state`; adds a failure for a sequence
@@ -104,8 +104,8 @@ TerminalRendition Believed(const Rendition& rendition, const Setting& setting) {
     }
   }
   if (rendition.Background >= 0) {
-    state.Background = setting.Depth == ColourDepth::TrueColour ? Vga[rendition.Background]
-                                                                : SgrColour[rendition.Background];
+    state.Background =
+        setting.Depth == ColourDepth::TrueColour ? Vga[rendition.Background] : SgrColour[rendition.Background];
   }
   return state;
 }
@@ -121,13 +121,17 @@ TEST(SgrParameters, EveryChangeFitsTenParametersChangesSomethingAndLandsOnTheAtt
             Rendition current;  // startKind 0: nothing known
             if (startKind == 1) current = AfterReset;
             if (startKind == 2) {
-              AppendRendition(*buffer, current, static_cast<uint8_t>(from), setting.Depth, setting.BoldForBright, false);
+              AppendRendition(*buffer, current, static_cast<uint8_t>(from), setting.Depth, setting.BoldForBright,
+                              false);
             }
             buffer->Clear();
             TerminalRendition state = Believed(current, setting);
-            AppendRendition(*buffer, current, static_cast<uint8_t>(to), setting.Depth, setting.BoldForBright, spaceOnly);
+            AppendRendition(*buffer, current, static_cast<uint8_t>(to), setting.Depth, setting.BoldForBright,
+                            spaceOnly);
             const std::string context = std::string(setting.Name) + ", from " +
-                                        (startKind == 0 ? "unknown" : startKind == 1 ? "a reset" : std::to_string(from)) +
+                                        (startKind == 0   ? "unknown"
+                                         : startKind == 1 ? "a reset"
+                                                          : std::to_string(from)) +
                                         " to " + std::to_string(to) + (spaceOnly ? " (a blank)" : "");
             Interpret(std::string(buffer->View()), state, context);
             EXPECT_EQ(state.Blink, to >> 7) << context;

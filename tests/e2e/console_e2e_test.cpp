@@ -175,7 +175,11 @@ TEST(ConsoleDemo, ShowsKeyCodesAndWrapsAndScrollsText) {
   // 30 lines through text output: the screen scrolled, the last line on row 24.
   EXPECT_TRUE(RowIs(session, 2, "line 8"));
   EXPECT_TRUE(RowIs(session, 24, "line 30"));
-  session.Send("\x1b[A" "a" "\xC3\xA9" "\x1bOR");
+  session.Send(
+      "\x1b[A"
+      "a"
+      "\xC3\xA9"
+      "\x1bOR");
   EXPECT_TRUE(session.WaitForText("extended 61", Patience)) << session.ScreenDump();
   const std::string screen = session.ScreenDump();
   EXPECT_NE(screen.find("extended 72"), std::string::npos);

@@ -77,8 +77,9 @@ inline std::string ThreeDigits(int number) {
 // The pane shows lines topLine to topLine + 22, and the counter says so.
 inline ::testing::AssertionResult ShowsPage(const harness::TerminalSession& session, int topLine) {
   if (Counter(session) != ThreeDigits(topLine + 22)) {
-    return ::testing::AssertionFailure() << "counter " << Counter(session) << ", expected "
-                                         << ThreeDigits(topLine + 22) << "\n" << session.ScreenDump();
+    return ::testing::AssertionFailure() << "counter " << Counter(session) << ", expected " << ThreeDigits(topLine + 22)
+                                         << "\n"
+                                         << session.ScreenDump();
   }
   for (int row = 2; row <= 24; ++row) {
     const int line = topLine + row - 2;

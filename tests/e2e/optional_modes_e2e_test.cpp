@@ -172,12 +172,14 @@ TEST(WindowSize, AskedForAgainOnEveryReturnFromAStop) {
   const std::string grow = "\x1b[8;25;80t";
   const std::string shrink = "\x1b[8;24;80t";
   for (int round = 1; round <= 2; ++round) {
-    ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), grow) == static_cast<size_t>(round); }, Patience))
+    ASSERT_TRUE(
+        session.WaitFor([&] { return Count(session.Transcript(), grow) == static_cast<size_t>(round); }, Patience))
         << "round " << round << ": asked " << Count(session.Transcript(), grow) << " times";
     ASSERT_TRUE(session.WaitFor([&] { return harness::RowIs(session, 25, KeyBar); }, Patience)) << session.ScreenDump();
     ASSERT_TRUE(WaitForPage(session, 1));
     session.Send("\x1a");
-    ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), shrink) == static_cast<size_t>(round); }, Patience))
+    ASSERT_TRUE(
+        session.WaitFor([&] { return Count(session.Transcript(), shrink) == static_cast<size_t>(round); }, Patience))
         << "round " << round << ": given back for the stop";
     ASSERT_TRUE(session.WaitForText("Stopped", Patience)) << session.ScreenDump();
     EXPECT_EQ(session.Rows(), 24);

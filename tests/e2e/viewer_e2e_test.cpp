@@ -192,7 +192,8 @@ TEST(Reader, AfterEscTheRowsBelowTheClosingLinesAreInTheTerminalsOwnColours) {
       for (int column = 1; column <= 80; ++column) {
         const harness::CellView cell = session.Cell(row, column);
         ASSERT_TRUE(cell.DefaultBackground && cell.DefaultForeground)
-            << rows << " rows: row " << row << " column " << column << "\n" << session.ScreenDump();
+            << rows << " rows: row " << row << " column " << column << "\n"
+            << session.ScreenDump();
       }
     }
   }
@@ -256,7 +257,9 @@ TEST(Reader, InATmuxPaneOneRowShortTheNoticeSaysHowToGetTheRowBack) {
     for (int row = 1; row <= c.rows; ++row) notice += harness::TrimTrailingSpaces(session.RowText(row)) + " ";
     EXPECT_EQ(notice.find("\"tmux set status off\"") != std::string::npos, c.advice) << c.name << "\n" << notice;
     EXPECT_NE(notice.find("this one is " + std::to_string(c.columns) + " \xC3\x97 " + std::to_string(c.rows)),
-              std::string::npos) << c.name << "\n" << notice;
+              std::string::npos)
+        << c.name << "\n"
+        << notice;
     session.Send("\x1b");
     ASSERT_TRUE(session.WaitExit(Patience).has_value()) << c.name;
   }

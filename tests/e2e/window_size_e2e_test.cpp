@@ -112,7 +112,8 @@ TEST(GrownWindow, OtherWaysOutLeaveTheKeyBarAboveThePrompt) {
 // most, then ends as usual.
 TEST(GrownWindow, ATerminalThatKeepsTheRowsDoesNotHoldTheReaderUp) {
   TerminalSession session(GrowingReader(SizeRequests::Ignored));
-  ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience));
+  ASSERT_TRUE(
+      session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience));
   session.Resize(25, 80);  // the growth, granted; the request to shrink is then ignored
   ASSERT_TRUE(WaitForPage(session, 1));
   const auto pressed = std::chrono::steady_clock::now();

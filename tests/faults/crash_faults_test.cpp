@@ -40,7 +40,8 @@ TEST(Crash, AWindowTheReaderGrewIsAskedBack) {
   auto options = e2e::Reader({}, 24, 80);
   options.Environment = {{"LD_PRELOAD", STACK_OVERFLOW_SHIM}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   TerminalSession session(options);
-  ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience));
+  ASSERT_TRUE(
+      session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience));
   session.Resize(25, 80);  // as a terminal that grants the request does, at once
   ASSERT_TRUE(e2e::WaitForPage(session, 1));
   // Page 1 looks the same on 24 rows: the key bar on row 25 says the reader has taken in the

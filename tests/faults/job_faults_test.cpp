@@ -29,7 +29,7 @@ const std::string Reader = std::string("'") + FOLIANTO_BINARY + "'";
 void ExpectEscEndsCleanly(JobShell& shell, const std::string& name) {
   shell.Terminal().Send("\x1b");
   ASSERT_TRUE(shell.Terminal().WaitForText("All rights reserved.", Patience)) << name;
-  ASSERT_TRUE(shell.Run("true")) << name << "\n" << shell.Terminal().ScreenDump();  
+  ASSERT_TRUE(shell.Run("true")) << name << "\n" << shell.Terminal().ScreenDump();
   EXPECT_FALSE(e2e::ReadFile(shell.PathOf("before")).empty()) << name;
   EXPECT_EQ(e2e::ReadFile(shell.PathOf("after")), e2e::ReadFile(shell.PathOf("before"))) << name;
 }
@@ -101,8 +101,8 @@ TEST(Background, AReaderContinuedInTheBackgroundWaitsForTheForeground) {
   ASSERT_TRUE(shell.Run("kill -CONT " + std::to_string(reader)));
   ASSERT_TRUE(shell.WaitUntilStopped(reader));
   ASSERT_TRUE(shell.Run("jobs"));
-  EXPECT_EQ(shell.Terminal().ScreenDump().find("Line: "), std::string::npos)
-      << "the reader drew in the background\n" << shell.Terminal().ScreenDump();
+  EXPECT_EQ(shell.Terminal().ScreenDump().find("Line: "), std::string::npos) << "the reader drew in the background\n"
+                                                                             << shell.Terminal().ScreenDump();
   shell.Type("fg");
   EXPECT_TRUE(e2e::WaitForPage(shell.Terminal(), 2)) << "drawn again once in the foreground";
   shell.Terminal().Send(Down);
@@ -144,8 +144,9 @@ TEST(Background, TheModesPutBackAreTheForegroundOnes) {
     std::ofstream text(shell.PathOf("text"));
     for (int line = 0; line < 100; ++line) text << "less shows line " << line << "\n";
   }
-  shell.Type("stty -g > " + shell.PathOf("before") + "; (until [ -e " + shell.PathOf("go") + " ]; do sleep 0.01; done; " +
-             Reader + "; stty -g > " + shell.PathOf("after") + ") & less " + shell.PathOf("text"));
+  shell.Type("stty -g > " + shell.PathOf("before") + "; (until [ -e " + shell.PathOf("go") +
+             " ]; do sleep 0.01; done; " + Reader + "; stty -g > " + shell.PathOf("after") + ") & less " +
+             shell.PathOf("text"));
   ASSERT_TRUE(shell.Terminal().WaitForText("less shows line 3", Patience)) << shell.Terminal().ScreenDump();
   std::ofstream(shell.PathOf("go")).put('\n');
   const pid_t reader = shell.WaitForReader();
@@ -158,7 +159,8 @@ TEST(Background, TheModesPutBackAreTheForegroundOnes) {
   shell.Terminal().Send("\x1b");
   ASSERT_TRUE(shell.Terminal().WaitForText("All rights reserved.", Patience));
   // Polled: the file comes after the reader's last output, and no output may follow it.
-  ASSERT_TRUE(probe::WaitPolling(shell.Terminal(), [&] { return shell.Exists("after"); }, Patience));
+  ASSERT_TRUE(probe::WaitPolling(
+      shell.Terminal(), [&] { return shell.Exists("after"); }, Patience));
   ASSERT_TRUE(shell.Run("true"));
   EXPECT_EQ(e2e::ReadFile(shell.PathOf("after")), e2e::ReadFile(shell.PathOf("before")))
       << "the modes less had set were put back";

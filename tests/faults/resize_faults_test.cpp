@@ -63,10 +63,10 @@ TEST(SmallWindow, ShrunkBelowTheMinimumAndGrownBack) {
     int smallRows, smallColumns;  // too small: the notice
     int rows, columns;            // large enough again
   } cases[] = {
-      {24, 79, 25, 80},   // one column short
-      {23, 80, 24, 80},   // one row short, back to the most common size
-      {1, 1, 25, 80},     // as small as a window gets
-      {10, 200, 50, 132}, // wide but flat, then larger than the screen
+      {24, 79, 25, 80},    // one column short
+      {23, 80, 24, 80},    // one row short, back to the most common size
+      {1, 1, 25, 80},      // as small as a window gets
+      {10, 200, 50, 132},  // wide but flat, then larger than the screen
   };
   for (const auto& c : cases) {
     const std::string name = std::to_string(c.smallColumns) + " x " + std::to_string(c.smallRows) + " then " +
@@ -74,12 +74,16 @@ TEST(SmallWindow, ShrunkBelowTheMinimumAndGrownBack) {
     TerminalSession session(e2e::Reader());
     ASSERT_TRUE(e2e::WaitForPage(session, 1)) << name;
     session.Resize(c.smallRows, c.smallColumns);
-    ASSERT_TRUE(session.WaitFor([&] { return session.RowText(1).rfind(NoticeStart(c.smallColumns), 0) == 0; }, Patience))
-        << name << "\n" << session.ScreenDump();
+    ASSERT_TRUE(
+        session.WaitFor([&] { return session.RowText(1).rfind(NoticeStart(c.smallColumns), 0) == 0; }, Patience))
+        << name << "\n"
+        << session.ScreenDump();
     // Keys still count while the screen cannot be shown.
     session.Send(PgDn);
     const probe::ChildTerminal terminal(session.Pid());
-    ASSERT_TRUE(probe::WaitPolling(session, [&] { return terminal.UnreadInput() == 0; }, Patience)) << name;
+    ASSERT_TRUE(probe::WaitPolling(
+        session, [&] { return terminal.UnreadInput() == 0; }, Patience))
+        << name;
     session.Resize(c.rows, c.columns);
     EXPECT_TRUE(e2e::WaitForPage(session, 24)) << name;
     ExpectEscEndsCleanly(session, name);
@@ -97,7 +101,8 @@ TEST(SmallWindow, TheSizeIsAskedBackOnlyWhenTheRequestChangedIt) {
   } cases[] = {{"the terminal grants the request", 0ms, true}, {"the user enlarges the window", 2500ms, false}};
   for (const auto& c : cases) {
     TerminalSession session(e2e::Reader({}, 5, 10));
-    ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience))
+    ASSERT_TRUE(
+        session.WaitFor([&] { return session.Transcript().find("\x1b[8;25;80t") != std::string::npos; }, Patience))
         << c.name;
     // The user reads the notice, then drags the window; a terminal does it at once.
     if (c.delay > 0ms) session.WaitFor([] { return false; }, c.delay);

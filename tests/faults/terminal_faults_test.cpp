@@ -131,7 +131,9 @@ TEST_P(OutputStuckEnding, StillEndsTheReader) {
 INSTANTIATE_TEST_SUITE_P(OutputStuck, OutputStuckEnding,
                          ::testing::Values(StuckEnding{"SIGTERM", SIGTERM}, StuckEnding{"SIGHUP", SIGHUP},
                                            StuckEnding{"SIGQUIT", SIGQUIT}, StuckEnding{"HangUp", 0}),
-                         [](const ::testing::TestParamInfo<StuckEnding>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StuckEnding>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // SIGINT is the Ctrl-Break: it ends the reader with status 255 even when nobody reads the
 // terminal, after the same bounded wait as the signals above.

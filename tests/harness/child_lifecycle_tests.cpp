@@ -51,8 +51,7 @@ TEST(ChildLifecycle, SignalReachesTheChild) {
     options.Argv = {"/bin/cat"};
     TerminalSession session(options);
     session.Signal(signalNumber);
-    EXPECT_EQ(DescribeStatus(session.WaitExit(Patience)),
-              "signal " + std::to_string(signalNumber));
+    EXPECT_EQ(DescribeStatus(session.WaitExit(Patience)), "signal " + std::to_string(signalNumber));
   }
 }
 
@@ -74,20 +73,17 @@ TEST(ChildLifecycle, HangUpSendsSighupToAChildReadingTheTerminal) {
 }
 
 TEST(ChildLifecycle, HangUpEndsTheReadsOfAChildIgnoringSighup) {
-  SessionOptions options =
-      ShellScript("trap '' HUP; echo ready; cat; echo \"cat ended with $?\" >&2; "
-                  "echo 'after the hang-up' || echo 'writing to the terminal failed' >&2");
+  SessionOptions options = ShellScript(
+      "trap '' HUP; echo ready; cat; echo \"cat ended with $?\" >&2; "
+      "echo 'after the hang-up' || echo 'writing to the terminal failed' >&2");
   options.StderrToPipe = true;
   TerminalSession session(options);
   ASSERT_TRUE(session.WaitForText("ready", Patience)) << session.ScreenDump();
   session.HangUp();
   EXPECT_EQ(DescribeStatus(session.WaitExit(Patience)), "exit 0");
   // The shell's own stderr is the pipe, so it can still tell what it saw after the hang-up.
-  const auto stderrHolds = [&](std::string_view text) {
-    return session.StderrText().find(text) != std::string::npos;
-  };
-  EXPECT_TRUE(session.WaitFor([&] { return stderrHolds("writing to the terminal failed"); },
-                              Patience))
+  const auto stderrHolds = [&](std::string_view text) { return session.StderrText().find(text) != std::string::npos; };
+  EXPECT_TRUE(session.WaitFor([&] { return stderrHolds("writing to the terminal failed"); }, Patience))
       << session.StderrText();
   // Whether cat's read sees end-of-file (exit 0) or EIO (exit 1) depends on whether it was
   // already blocked in it when the terminal went away; either way it returns.

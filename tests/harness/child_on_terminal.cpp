@@ -19,9 +19,7 @@
 namespace harness {
 namespace {
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void ThrowErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
 int CheckFd(int fd, const std::string& what) {
   if (fd < 0) ThrowErrno(what);
@@ -29,8 +27,7 @@ int CheckFd(int fd, const std::string& what) {
 }
 
 std::vector<std::string> ChildEnvironment(const SessionOptions& options) {
-  std::vector<std::pair<std::string, std::string>> variables = {{"TERM", "xterm-256color"},
-                                                                {"LANG", "C.UTF-8"}};
+  std::vector<std::pair<std::string, std::string>> variables = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
   for (const char* kept : {"PATH", "HOME"}) {
     if (const char* value = std::getenv(kept)) variables.emplace_back(kept, value);
   }
@@ -74,8 +71,8 @@ Pipe MakePipe() {
 
 // Runs in the forked child, so it sticks to async-signal-safe calls. Every descriptor is first
 // moved above 2 so that a source which happens to be 0, 1 or 2 is not overwritten before use.
-[[noreturn]] void BecomeChild(int terminal, int input, int output, int error, int execReport,
-                              const char* path, char* const argv[], char* const envp[]) {
+[[noreturn]] void BecomeChild(int terminal, int input, int output, int error, int execReport, const char* path,
+                              char* const argv[], char* const envp[]) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -94,8 +91,8 @@ Pipe MakePipe() {
   if (highInput < 0 || highOutput < 0 || highError < 0 || highReport < 0) {
     ReportExecFailure(execReport);
   }
-  if (dup2(highInput, 0) < 0 || dup2(highOutput, 1) < 0 || dup2(highError, 2) < 0 ||
-      dup2(highReport, 3) < 0 || fcntl(3, F_SETFD, FD_CLOEXEC) != 0) {
+  if (dup2(highInput, 0) < 0 || dup2(highOutput, 1) < 0 || dup2(highError, 2) < 0 || dup2(highReport, 3) < 0 ||
+      fcntl(3, F_SETFD, FD_CLOEXEC) != 0) {
     ReportExecFailure(highReport);
   }
   close_range(4, ~0U, 0);
@@ -117,8 +114,7 @@ ChildOnTerminal StartChildOnTerminal(const SessionOptions& options) {
   // The child's own open stays blocking; O_NONBLOCK on a shared open file description would
   // leak into the child's stdin.
   UniqueFd childTerminal(CheckFd(open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC), slaveName));
-  child.Slave.Reset(
-      CheckFd(open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK), slaveName));
+  child.Slave.Reset(CheckFd(open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK), slaveName));
   if (fcntl(child.Master.Get(), F_SETFL, O_NONBLOCK) != 0) ThrowErrno("fcntl O_NONBLOCK");
 
   termios modes{};
@@ -151,8 +147,8 @@ ChildOnTerminal StartChildOnTerminal(const SessionOptions& options) {
   if (child.Pid == 0) {
     BecomeChild(terminal, nullInput.IsOpen() ? nullInput.Get() : terminal,
                 stdoutPipe.Write.IsOpen() ? stdoutPipe.Write.Get() : terminal,
-                stderrPipe.Write.IsOpen() ? stderrPipe.Write.Get() : terminal,
-                execReport.Write.Get(), argv[0], argv.data(), envp.data());
+                stderrPipe.Write.IsOpen() ? stderrPipe.Write.Get() : terminal, execReport.Write.Get(), argv[0],
+                argv.data(), envp.data());
   }
 
   execReport.Write.Reset();

@@ -31,8 +31,7 @@ class ChildEnvironment : public ::testing::Test {
 
 TEST_F(ChildEnvironment, IsACleanBaseWithPathAndHome) {
   TerminalSession session(ShellScript(ShowEnvironment));
-  EXPECT_TRUE(session.WaitFor(
-      RowBecomes(session, 1, "xterm-256color|C.UTF-8|unset|unset|home|path"), Patience))
+  EXPECT_TRUE(session.WaitFor(RowBecomes(session, 1, "xterm-256color|C.UTF-8|unset|unset|home|path"), Patience))
       << session.ScreenDump();
 }
 
@@ -40,20 +39,17 @@ TEST_F(ChildEnvironment, GivenVariablesAreAddedOrReplaceTheBase) {
   SessionOptions options = ShellScript(ShowEnvironment);
   options.Environment = {{"COLORTERM", "24bit"}, {"TERM", "xterm"}};
   TerminalSession session(options);
-  EXPECT_TRUE(
-      session.WaitFor(RowBecomes(session, 1, "xterm|C.UTF-8|24bit|unset|home|path"), Patience))
+  EXPECT_TRUE(session.WaitFor(RowBecomes(session, 1, "xterm|C.UTF-8|24bit|unset|home|path"), Patience))
       << session.ScreenDump();
 }
 
 TEST(ChildSetup, TheChildLeadsASessionWithTheTerminalInTheForeground) {
-  TerminalSession session(ShellScript(
-      "set -- $(cat /proc/$$/stat); echo \"pid=$1 group=$5 session=$6 foreground=$8\"; "
-      "exec cat"));
+  TerminalSession session(
+      ShellScript("set -- $(cat /proc/$$/stat); echo \"pid=$1 group=$5 session=$6 foreground=$8\"; "
+                  "exec cat"));
   const std::string pid = std::to_string(session.Pid());
-  EXPECT_TRUE(session.WaitFor(RowBecomes(session, 1,
-                                         "pid=" + pid + " group=" + pid + " session=" + pid +
-                                             " foreground=" + pid),
-                              Patience))
+  EXPECT_TRUE(session.WaitFor(
+      RowBecomes(session, 1, "pid=" + pid + " group=" + pid + " session=" + pid + " foreground=" + pid), Patience))
       << session.ScreenDump();
 }
 
@@ -85,8 +81,7 @@ TEST(ChildSetup, EachStandardStreamIsTheTerminalUnlessRedirected) {
       "fi; done; echo $r; echo $r >&2; echo done >/dev/tty; exec sleep 100";
   for (const StdioCase& stdio : StdioCases) {
     SCOPED_TRACE(std::string("stdin ") + (stdio.StdinNotTerminal ? "null" : "tty") + ", stdout " +
-                 (stdio.StdoutNotTerminal ? "pipe" : "tty") + ", stderr " +
-                 (stdio.StderrToPipe ? "pipe" : "tty"));
+                 (stdio.StdoutNotTerminal ? "pipe" : "tty") + ", stderr " + (stdio.StderrToPipe ? "pipe" : "tty"));
     SessionOptions options = ShellScript(script);
     options.StdinNotTerminal = stdio.StdinNotTerminal;
     options.StdoutNotTerminal = stdio.StdoutNotTerminal;

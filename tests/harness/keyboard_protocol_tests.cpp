@@ -55,7 +55,9 @@ TEST(KeyboardProtocol, ASequenceSplitBetweenReadsIsHeldUntilItsEnd) {
 
 TEST(KeyboardProtocol, OtherSequencesPassUntouched) {
   harness::KeyboardProtocol protocol;
-  const std::string other = "\x1b[u\x1b[?25h\x1b[>c\x1b[3 q\x1b" "7\x1b[1;79H";
+  const std::string other =
+      "\x1b[u\x1b[?25h\x1b[>c\x1b[3 q\x1b"
+      "7\x1b[1;79H";
   EXPECT_EQ(FilterAll(protocol, {other}).Passed, other);
   EXPECT_EQ(protocol.Depth(), 0);
 }

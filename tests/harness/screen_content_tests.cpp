@@ -89,8 +89,7 @@ TEST(ScreenContent, CursorPositionAndVisibilityFollowTheChild) {
   TerminalSession session(
       ShellScript("printf '\\033[5;10H\\033[?25l'; read line; printf '\\033[12;3H\\033[?25h'; "
                   "exec cat"));
-  ASSERT_TRUE(session.WaitFor(
-      [&] { return session.CursorRow() == 5 && session.CursorColumn() == 10; }, Patience));
+  ASSERT_TRUE(session.WaitFor([&] { return session.CursorRow() == 5 && session.CursorColumn() == 10; }, Patience));
   EXPECT_FALSE(session.CursorVisible());
 
   session.Send("\r");
@@ -125,8 +124,8 @@ TEST(ScreenContent, PrefillIsOnScreenBeforeTheChildWrites) {
 }
 
 TEST(ScreenContent, ScrollbackKeepsLinesScrolledOffTheTopInOrder) {
-  SessionOptions options = ShellScript(
-      "i=1; while [ $i -le 30 ]; do echo line$i; i=$((i+1)); done; echo end; exec cat");
+  SessionOptions options =
+      ShellScript("i=1; while [ $i -le 30 ]; do echo line$i; i=$((i+1)); done; echo end; exec cat");
   options.Prefill = "$ run\r\n";
   TerminalSession session(options);
   ASSERT_TRUE(session.WaitForText("end", Patience)) << session.ScreenDump();

@@ -16,21 +16,16 @@ inline bool RowReads(const TerminalSession& session, int row, std::string_view e
 }
 
 // The same as a condition for TerminalSession::WaitFor.
-inline std::function<bool()> RowBecomes(const TerminalSession& session, int row,
-                                        std::string expected) {
-  return [&session, row, expected = std::move(expected)] {
-    return RowReads(session, row, expected);
-  };
+inline std::function<bool()> RowBecomes(const TerminalSession& session, int row, std::string expected) {
+  return [&session, row, expected = std::move(expected)] { return RowReads(session, row, expected); };
 }
 
 // For EXPECT_TRUE: on failure shows the row as it is and the whole screen.
-inline ::testing::AssertionResult RowIs(const TerminalSession& session, int row,
-                                        std::string_view expected) {
+inline ::testing::AssertionResult RowIs(const TerminalSession& session, int row, std::string_view expected) {
   if (RowReads(session, row, expected)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "row " << row << " reads \"" << TrimTrailingSpaces(session.RowText(row))
-         << "\", expected \"" << TrimTrailingSpaces(expected) << "\"\n"
-         << session.ScreenDump();
+  return ::testing::AssertionFailure() << "row " << row << " reads \"" << TrimTrailingSpaces(session.RowText(row))
+                                       << "\", expected \"" << TrimTrailingSpaces(expected) << "\"\n"
+                                       << session.ScreenDump();
 }
 
 }  // namespace harness

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   for (;;) {
     // The line's pace: a byte may go once its time has come.
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (queued.empty() && sent < elapsed * BytesPerSecond) sent = elapsed * BytesPerSecond;  // an idle line saves nothing up
+    if (queued.empty() && sent < elapsed * BytesPerSecond)
+      sent = elapsed * BytesPerSecond;  // an idle line saves nothing up
     while (!queued.empty() && sent + 1 <= elapsed * BytesPerSecond + 1) {
       const char byte = queued.front();
       if (write(STDOUT_FILENO, &byte, 1) != 1) break;

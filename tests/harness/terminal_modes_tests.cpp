@@ -25,8 +25,8 @@ TEST(TerminalModes, TheChildStartsInTheCookedModeAShellLeaves) {
   TerminalSession session(ShellScript("stty -a"));
   ASSERT_TRUE(session.WaitExit(Patience).has_value());
   const std::set<std::string> settings = Words(session.Transcript());
-  for (const char* on : {"icanon", "echo", "echoe", "echok", "isig", "iexten", "icrnl", "ixon",
-                         "iutf8", "opost", "onlcr", "cs8", "cread"}) {
+  for (const char* on : {"icanon", "echo", "echoe", "echok", "isig", "iexten", "icrnl", "ixon", "iutf8", "opost",
+                         "onlcr", "cs8", "cread"}) {
     EXPECT_TRUE(settings.count(on)) << on << " is off:\n" << session.Transcript();
   }
   for (const char* off : {"raw", "echonl", "inlcr", "igncr", "ocrnl", "parenb"}) {

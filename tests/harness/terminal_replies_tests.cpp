@@ -38,17 +38,16 @@ TEST(TerminalReplies, TheEmulatorAnswersQueriesThroughTheTerminal) {
     SCOPED_TRACE(reply.What);
     TerminalSession session(ShellScript(AskTerminal(reply.Setup, reply.Query)));
     EXPECT_TRUE(session.WaitForText("reply=", Patience)) << session.ScreenDump();
-    EXPECT_EQ(session.RowText(1).rfind(std::string("reply=") + reply.Reply + " ", 0), 0u)
-        << session.ScreenDump();
+    EXPECT_EQ(session.RowText(1).rfind(std::string("reply=") + reply.Reply + " ", 0), 0u) << session.ScreenDump();
   }
 }
 
 TEST(TerminalReplies, AHeldReplyComesAfterWhatIsTypedMeanwhile) {
   // Prints what arrives up to the report's final R, ESC shown as E.
-  TerminalSession session(ShellScript(
-      "saved=$(stty -g); stty raw -echo; esc=$(printf '\\033'); printf '\\033[6n'; reply=''; "
-      "while :; do c=$(dd bs=1 count=1 2>/dev/null); [ \"$c\" = \"$esc\" ] && c=E; reply=\"$reply$c\"; "
-      "[ \"$c\" = R ] && break; done; stty \"$saved\"; printf 'reply=%s\\n' \"$reply\"; exec cat"));
+  TerminalSession session(
+      ShellScript("saved=$(stty -g); stty raw -echo; esc=$(printf '\\033'); printf '\\033[6n'; reply=''; "
+                  "while :; do c=$(dd bs=1 count=1 2>/dev/null); [ \"$c\" = \"$esc\" ] && c=E; reply=\"$reply$c\"; "
+                  "[ \"$c\" = R ] && break; done; stty \"$saved\"; printf 'reply=%s\\n' \"$reply\"; exec cat"));
   session.HoldReplies(true);
   ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("\x1b[6n") != std::string::npos; }, Patience));
   session.Send("!");
@@ -63,10 +62,9 @@ TEST(TerminalReplies, KeysAreSentAsTheKeyboardSendsThemInTheModeSet) {
     const char* bytes;  // ESC shown as E
   } cases[] = {{"\\033[?1l", "E[A"}, {"\\033[?1h", "EOA"}};
   for (const auto& c : cases) {
-    TerminalSession session(ShellScript(
-        "saved=$(stty -g); stty raw -echo; printf '" + std::string(c.mode) +
-        "ready'; key=$(dd bs=3 count=1 2>/dev/null | tr '\\033' E); stty \"$saved\"; "
-        "printf '\\rkey=%s\\n' \"$key\"; exec cat"));
+    TerminalSession session(ShellScript("saved=$(stty -g); stty raw -echo; printf '" + std::string(c.mode) +
+                                        "ready'; key=$(dd bs=3 count=1 2>/dev/null | tr '\\033' E); stty \"$saved\"; "
+                                        "printf '\\rkey=%s\\n' \"$key\"; exec cat"));
     ASSERT_TRUE(session.WaitForText("ready", Patience)) << session.ScreenDump();
     session.PressKey(VTERM_KEY_UP);
     EXPECT_TRUE(session.WaitForText("key=", Patience)) << session.ScreenDump();

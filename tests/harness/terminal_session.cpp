@@ -47,9 +47,7 @@ uint32_t PaintedColour(const VTermScreen* screen, VTermColor colour) {
   return (uint32_t{colour.rgb.red} << 16) | (uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
 }
 
-int PaletteIndex(const VTermColor& colour) {
-  return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
-}
+int PaletteIndex(const VTermColor& colour) { return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1; }
 
 int MillisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
@@ -361,8 +359,7 @@ void TerminalSession::NoteChildExit(int status) {
 void TerminalSession::ReadRemainingOutput() {
   if (!child_.Master.IsOpen()) return;
   const std::string marker = "HARNESSENDOFOUTPUT" + std::to_string(child_.Pid) + "X";
-  const bool marked = write(child_.Slave.Get(), marker.data(), marker.size()) ==
-                      static_cast<ssize_t>(marker.size());
+  const bool marked = write(child_.Slave.Get(), marker.data(), marker.size()) == static_cast<ssize_t>(marker.size());
   const auto deadline = Clock::now() + (marked ? FinalOutputLimit : milliseconds(50));
   std::string held;
   char buffer[4096];
@@ -399,9 +396,8 @@ std::string TerminalSession::CellText(int row, int column) const {
 
 void TerminalSession::RequireCell(int row, int column) const {
   if (row < 1 || row > rows_ || column < 1 || column > columns_) {
-    throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(column) +
-                            " is outside the " + std::to_string(rows_) + "x" +
-                            std::to_string(columns_) + " screen");
+    throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(column) + " is outside the " +
+                            std::to_string(rows_) + "x" + std::to_string(columns_) + " screen");
   }
 }
 
@@ -443,9 +439,9 @@ int TerminalSession::CursorColumn() const {
 }
 
 std::string TerminalSession::ScreenDump() const {
-  std::string dump = "screen " + std::to_string(rows_) + "x" + std::to_string(columns_) +
-                     ", cursor at " + std::to_string(CursorRow()) + "," +
-                     std::to_string(CursorColumn()) + (cursorVisible_ ? "" : " (hidden)") + "\n";
+  std::string dump = "screen " + std::to_string(rows_) + "x" + std::to_string(columns_) + ", cursor at " +
+                     std::to_string(CursorRow()) + "," + std::to_string(CursorColumn()) +
+                     (cursorVisible_ ? "" : " (hidden)") + "\n";
   for (int row = 1; row <= rows_; ++row) {
     char number[16];
     std::snprintf(number, sizeof number, "%2d |", row);

@@ -86,10 +86,10 @@ class TerminalSession {
 
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
-  std::string RowText(int row) const;  // 1-based; exactly Columns() cells, trailing spaces kept
+  std::string RowText(int row) const;        // 1-based; exactly Columns() cells, trailing spaces kept
   CellView Cell(int row, int column) const;  // 1-based
-  int CursorRow() const;     // 1-based
-  int CursorColumn() const;  // 1-based
+  int CursorRow() const;                     // 1-based
+  int CursorColumn() const;                  // 1-based
   bool CursorVisible() const { return cursorVisible_; }
   bool AlternateScreen() const { return alternateScreen_; }
   std::string ScreenDump() const;  // every row and the cursor, for failure messages

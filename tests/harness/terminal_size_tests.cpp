@@ -14,9 +14,7 @@ namespace harness {
 namespace {
 
 TEST(TerminalSize, TheChildSeesTheSizeItWasStartedWith) {
-  constexpr struct {
-    int Rows, Columns;
-  } Sizes[] = {{25, 80}, {30, 100}, {10, 40}};
+  constexpr struct { int Rows, Columns; } Sizes[] = {{25, 80}, {30, 100}, {10, 40}};
   for (const auto& size : Sizes) {
     SCOPED_TRACE(std::to_string(size.Rows) + "x" + std::to_string(size.Columns));
     SessionOptions options = ShellScript("stty size; exec cat");
@@ -24,15 +22,13 @@ TEST(TerminalSize, TheChildSeesTheSizeItWasStartedWith) {
     options.Columns = size.Columns;
     TerminalSession session(options);
     const std::string expected = std::to_string(size.Rows) + " " + std::to_string(size.Columns);
-    EXPECT_TRUE(session.WaitFor(RowBecomes(session, 1, expected), Patience))
-        << session.ScreenDump();
+    EXPECT_TRUE(session.WaitFor(RowBecomes(session, 1, expected), Patience)) << session.ScreenDump();
     EXPECT_EQ(session.RowText(size.Rows).size(), static_cast<size_t>(size.Columns));
   }
 }
 
 TEST(TerminalSize, ResizeReachesTheEmulatorAndTheChildAsSigwinch) {
-  TerminalSession session(ShellScript(
-      "trap 'stty size; kill $!; exit 0' WINCH; sleep 100 & echo ready; wait"));
+  TerminalSession session(ShellScript("trap 'stty size; kill $!; exit 0' WINCH; sleep 100 & echo ready; wait"));
   ASSERT_TRUE(session.WaitForText("ready", Patience)) << session.ScreenDump();
 
   session.Resize(40, 120);
@@ -67,8 +63,8 @@ TEST(SizeRequest, FoundWholeAndHeldBackWhenCut) {
       {"text\x1b[8;2", false, 0, 0, 0, 5},
       {"text\x1b", false, 0, 0, 0, 1},
       {"text\x1b[8;25;", false, 0, 0, 0, 7},
-      {"\x1b[18;25;80t", false, 0, 0, 0, 0},   // another window operation
-      {"\x1b[8;25t", false, 0, 0, 0, 0},       // the columns are missing
+      {"\x1b[18;25;80t", false, 0, 0, 0, 0},  // another window operation
+      {"\x1b[8;25t", false, 0, 0, 0, 0},      // the columns are missing
       {"\x1b[8;25;80u", false, 0, 0, 0, 0},
       {"\x1b[8;;80t", false, 0, 0, 0, 0},
       {"\x1b[8;999999;80t", false, 0, 0, 0, 0},
@@ -130,12 +126,13 @@ TEST(SizeRequest, AShrinkingWindowLosesItsBottomRowsOrItsTopRows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SessionOptions options = ShellScript(
-        "printf 'row 1\\nrow 2\\nrow 3\\nrow 4\\nrow 5\\nrow 6\\033[3;7H\\033[8;8;80tX'; exec cat");
+    SessionOptions options =
+        ShellScript("printf 'row 1\\nrow 2\\nrow 3\\nrow 4\\nrow 5\\nrow 6\\033[3;7H\\033[8;8;80tX'; exec cat");
     options.Rows = 10;
     options.WindowSizeRequests = c.mode;
     TerminalSession session(options);
-    ASSERT_TRUE(session.WaitFor([&] { return session.Rows() == 8 && session.Cell(c.cursorRow, 7).Text == "X"; }, Patience))
+    ASSERT_TRUE(
+        session.WaitFor([&] { return session.Rows() == 8 && session.Cell(c.cursorRow, 7).Text == "X"; }, Patience))
         << session.ScreenDump();
     EXPECT_EQ(TrimTrailingSpaces(session.RowText(1)), c.firstRow);
     std::vector<std::string> scrollback;

@@ -37,12 +37,11 @@ bool IsBlank(int number) {
 // around titles, signatures, the editor's contents list, the interview's turns and the news.
 std::set<int> ExpectedBlankLines() {
   const std::vector<std::pair<int, int>> ranges = {
-      {7, 7},     {9, 9},     {18, 18},   {25, 25},   {29, 29},   {31, 31},   {33, 33},
-      {62, 62},   {64, 65},   {67, 67},   {97, 97},   {99, 100},  {102, 102}, {110, 110},
-      {112, 113}, {116, 116}, {123, 123}, {125, 126}, {128, 128}, {159, 159}, {161, 161},
-      {164, 165}, {254, 254}, {256, 256}, {260, 260}, {264, 264}, {269, 269}, {275, 275},
-      {278, 279}, {281, 281}, {284, 284}, {291, 291}, {299, 300}, {302, 302}, {304, 304},
-      {306, 306}, {308, 308}, {310, 321},
+      {7, 7},     {9, 9},     {18, 18},   {25, 25},   {29, 29},   {31, 31},   {33, 33},   {62, 62},
+      {64, 65},   {67, 67},   {97, 97},   {99, 100},  {102, 102}, {110, 110}, {112, 113}, {116, 116},
+      {123, 123}, {125, 126}, {128, 128}, {159, 159}, {161, 161}, {164, 165}, {254, 254}, {256, 256},
+      {260, 260}, {264, 264}, {269, 269}, {275, 275}, {278, 279}, {281, 281}, {284, 284}, {291, 291},
+      {299, 300}, {302, 302}, {304, 304}, {306, 306}, {308, 308}, {310, 321},
   };
   std::set<int> lines;
   for (const auto& [first, last] : ranges) {
@@ -72,8 +71,7 @@ TEST_F(IssueText_, EachEntryHoldsItsConstantUpToEightyCharacters) {
   for (int number = 1; number <= IssueLineCount; ++number) {
     const LineConstant& constant = *IssueLines[number - 1];
     const int kept = std::min<int>(constant.Length, 80);
-    EXPECT_EQ(TextOf(number), std::string(reinterpret_cast<const char*>(constant.Text), kept))
-        << "line " << number;
+    EXPECT_EQ(TextOf(number), std::string(reinterpret_cast<const char*>(constant.Text), kept)) << "line " << number;
   }
 }
 
@@ -96,8 +94,7 @@ TEST_F(IssueText_, BlankLinesAreExactlyTheLayoutsSeparators) {
 }
 
 TEST_F(IssueText_, AllBlankLinesComeFromOneConstantOfEightySpaces) {
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Blank.Text), Blank.Length),
-            std::string(80, ' '));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Blank.Text), Blank.Length), std::string(80, ' '));
   int blanks = 0;
   for (int number = 1; number <= IssueLineCount; ++number) {
     if (IsBlank(number)) {

@@ -26,13 +26,10 @@ TEST(LineConstant, PadsTheTextWithSpacesToItsWidth) {
   }
 }
 
-TEST(LineConstant, EmptyTextIsAWholeRowOfSpaces) {
-  EXPECT_EQ(TextOf(Line<u8"">), std::string(80, ' '));
-}
+TEST(LineConstant, EmptyTextIsAWholeRowOfSpaces) { EXPECT_EQ(TextOf(Line<u8"">), std::string(80, ' ')); }
 
 TEST(LineConstant, TextOfExactlyTheWidthIsKeptWhole) {
-  const LineConstant& full =
-      Line<u8"12345678901234567890123456789012345678901234567890123456789012345678901234567890">;
+  const LineConstant& full = Line<u8"12345678901234567890123456789012345678901234567890123456789012345678901234567890">;
   EXPECT_EQ(full.Length, 80);
   EXPECT_EQ(full.Text[0], '1');
   EXPECT_EQ(full.Text[79], '0');
@@ -50,9 +47,7 @@ TEST(LineConstant, KeepsEveryPrintableAsciiCharacterAsItself) {
   for (int i = 0; i < 80; ++i) EXPECT_EQ(line.Text[i], 0x20 + i);
 }
 
-TEST(LineConstant, NoBreakSpaceIsCodeFFNotAPlainSpace) {
-  EXPECT_EQ(Line<u8"\u00A0">.Text[0], 0xFF);
-}
+TEST(LineConstant, NoBreakSpaceIsCodeFFNotAPlainSpace) { EXPECT_EQ(Line<u8"\u00A0">.Text[0], 0xFF); }
 
 TEST(LineConstant, TheSameTextAtTheSameWidthIsOneObject) {
   const LineConstant* first = &Line<u8"- Skarrow">;

@@ -22,8 +22,7 @@ TEST(KeyBytes, EveryOtherAsciiByteIsTheKeyWithItsCode) {
 }
 
 TEST(KeyBytes, ATypedLineComesOutKeyForKeyInOrder) {
-  EXPECT_EQ(DecodeAll("Hi!\t\r\x08\x1c"),
-            (Events{Key('H'), Key('i'), Key('!'), Key(9), Key(13), Key(8), Key(0x1C)}));
+  EXPECT_EQ(DecodeAll("Hi!\t\r\x08\x1c"), (Events{Key('H'), Key('i'), Key('!'), Key(9), Key(13), Key(8), Key(0x1C)}));
 }
 
 struct Utf8Case {
@@ -55,9 +54,18 @@ const Utf8Case Utf8Cases[] = {
     {"overlong three-byte form", "\xE0\x80\xAF", {Key('?'), Key('?'), Key('?')}},
     {"a surrogate", "\xED\xA0\x80", {Key('?'), Key('?'), Key('?')}},
     {"past U+10FFFF", "\xF4\x90\x80\x80", {Key('?'), Key('?'), Key('?'), Key('?')}},
-    {"two bytes cut off by a letter", "\xC3" "a", {Key('?'), Key('a')}},
-    {"three bytes cut off after two", "\xE2\x96" "a", {Key('?'), Key('a')}},
-    {"four bytes cut off after three", "\xF0\x9F\x98" "a", {Key('?'), Key('a')}},
+    {"two bytes cut off by a letter",
+     "\xC3"
+     "a",
+     {Key('?'), Key('a')}},
+    {"three bytes cut off after two",
+     "\xE2\x96"
+     "a",
+     {Key('?'), Key('a')}},
+    {"four bytes cut off after three",
+     "\xF0\x9F\x98"
+     "a",
+     {Key('?'), Key('a')}},
     {"cut off by another character", "\xC3\xE2\x96\x91", {Key('?'), Key(0xB0)}},
     {"cut off by an arrow key", "\xC3\033[A", {Key('?'), Extended(0x48)}},
     {"cut off by Ctrl-C", "\xE2\x03", {Key('?'), Break()}},

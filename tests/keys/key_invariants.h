@@ -15,18 +15,34 @@ constexpr bool IsYieldedScanCode(uint8_t code) {
   if (code >= 0x2B && code <= 0x35) return true;  // Alt+\ to Alt+/
   if (code >= 0x78 && code <= 0x83) return true;  // Alt+1 to Alt+=
   switch (code) {
-    case 0x01:                                                  // Alt+Esc
-    case 0x94: case 0xA5:                                       // Ctrl+Tab, Alt+Tab
-    case 0x03:                                                  // Ctrl-Space (the PC's Ctrl-2)
-    case 0x3B: case 0x3C: case 0x3D: case 0x3E: case 0x3F:      // F1-F5
-    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44:      // F6-F10
-    case 0x47: case 0x48: case 0x49:                            // Home, up, PgUp
-    case 0x4B: case 0x4D:                                       // left, right
-    case 0x4F: case 0x50: case 0x51: case 0x52: case 0x53:      // End, down, PgDn, Ins, Del
-    case 0x85: case 0x86:                                       // F11, F12
+    case 0x01:  // Alt+Esc
+    case 0x94:
+    case 0xA5:  // Ctrl+Tab, Alt+Tab
+    case 0x03:  // Ctrl-Space (the PC's Ctrl-2)
+    case 0x3B:
+    case 0x3C:
+    case 0x3D:
+    case 0x3E:
+    case 0x3F:  // F1-F5
+    case 0x40:
+    case 0x41:
+    case 0x42:
+    case 0x43:
+    case 0x44:  // F6-F10
+    case 0x47:
+    case 0x48:
+    case 0x49:  // Home, up, PgUp
+    case 0x4B:
+    case 0x4D:  // left, right
+    case 0x4F:
+    case 0x50:
+    case 0x51:
+    case 0x52:
+    case 0x53:  // End, down, PgDn, Ins, Del
+    case 0x85:
+    case 0x86:  // F11, F12
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

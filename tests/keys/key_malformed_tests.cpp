@@ -101,8 +101,8 @@ TEST(KeyMalformed, ParametersLongerThanThePendingBufferAreConsumedToTheFinalByte
     std::string_view Introducer;
     std::string_view Final;
   };
-  const Form forms[] = {{"\033[", "~"}, {"\033[", "A"}, {"\033[?", "$y"}, {"\033[?", "R"}, {"\033O", "A"},
-                        {"\033[[", "A"}};
+  const Form forms[] = {{"\033[", "~"},  {"\033[", "A"}, {"\033[?", "$y"},
+                        {"\033[?", "R"}, {"\033O", "A"}, {"\033[[", "A"}};
   for (const size_t length : lengths) {
     for (const Form& form : forms) {
       KeyDecoder decoder;

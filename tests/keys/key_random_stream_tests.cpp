@@ -34,7 +34,8 @@ class PieceMaker {
 
   Piece Next() {
     switch (Below(10)) {
-      case 0: case 1: return KnownKey();
+      case 0:
+      case 1: return KnownKey();
       case 2: return Letter();
       case 3: return Character();
       case 4: return InvalidUtf8();

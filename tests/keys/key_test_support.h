@@ -22,9 +22,7 @@ constexpr KeyEvent Key(uint8_t code) { return {KeyEventKind::Key, code, 0, 0}; }
 constexpr KeyEvent Extended(uint8_t scanCode) { return {KeyEventKind::Extended, scanCode, 0, 0}; }
 constexpr KeyEvent Break() { return {KeyEventKind::Break, 0, 0, 0}; }
 constexpr KeyEvent Suspend() { return {KeyEventKind::Suspend, 0, 0, 0}; }
-constexpr KeyEvent CursorReport(uint16_t row, uint16_t column) {
-  return {KeyEventKind::CursorReport, 0, row, column};
-}
+constexpr KeyEvent CursorReport(uint16_t row, uint16_t column) { return {KeyEventKind::CursorReport, 0, row, column}; }
 constexpr KeyEvent ModeReport(uint16_t mode, uint16_t value) { return {KeyEventKind::ModeReport, 0, mode, value}; }
 constexpr KeyEvent KeyboardFlagsReport(uint16_t flags) { return {KeyEventKind::KeyboardFlagsReport, 0, flags, 0}; }
 

@@ -79,8 +79,7 @@ int Run(const std::string& output, const std::string& program, const std::vector
   options.Environment = {{"COLORTERM", "truecolor"}};
   harness::TerminalSession session(options);
 
-  const bool up = session.WaitFor(
-      [&] { return session.RowText(1).find(kReaderIsUp) != std::string::npos; }, kPatience);
+  const bool up = session.WaitFor([&] { return session.RowText(1).find(kReaderIsUp) != std::string::npos; }, kPatience);
   if (!up) return Fail("the reader did not come up", &session);
   if (!session.WaitForQuiet(kSettled, kPatience)) return Fail("the screen did not settle", &session);
   const ScreenCells cells = TakeScreen(session);

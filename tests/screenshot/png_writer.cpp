@@ -81,8 +81,8 @@ void WritePng(const std::string& path, const RgbImage& image) {
   Bytes header;
   AppendBigEndian(header, static_cast<uint32_t>(image.Width));
   AppendBigEndian(header, static_cast<uint32_t>(image.Height));
-  header.push_back(8);                    // bits per sample or palette index
-  header.push_back(indexed ? 3 : 2);      // colour type: palette or RGB
+  header.push_back(8);                     // bits per sample or palette index
+  header.push_back(indexed ? 3 : 2);       // colour type: palette or RGB
   header.insert(header.end(), {0, 0, 0});  // deflate, adaptive filtering, no interlace
 
   Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -92,8 +92,7 @@ void WritePng(const std::string& path, const RgbImage& image) {
   AppendChunk(file, "IEND", {});
 
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!out || std::fwrite(file.data(), 1, file.size(), out.get()) != file.size() ||
-      std::fclose(out.release()) != 0) {
+  if (!out || std::fwrite(file.data(), 1, file.size(), out.get()) != file.size() || std::fclose(out.release()) != 0) {
     throw std::runtime_error("cannot write " + path);
   }
 }

@@ -37,8 +37,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 uint32_t LittleEndian32(const std::vector<uint8_t>& data, size_t at) {
-  return uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
-         uint32_t{data[at + 3]} << 24;
+  return uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 | uint32_t{data[at + 3]} << 24;
 }
 
 bool StartsWith(const std::vector<uint8_t>& data, const uint8_t* magic, size_t length) {

@@ -12,8 +12,7 @@ struct RgbImage {
   std::vector<uint32_t> Pixels;
 
   RgbImage() = default;
-  RgbImage(int width, int height)
-      : Width(width), Height(height), Pixels(static_cast<size_t>(width) * height) {}
+  RgbImage(int width, int height) : Width(width), Height(height), Pixels(static_cast<size_t>(width) * height) {}
   uint32_t& At(int x, int y) { return Pixels[static_cast<size_t>(y) * Width + x]; }
   uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };

@@ -32,9 +32,7 @@ int TopLineAfter(int topLine, Move move) {
   return topLine;
 }
 
-int KeystrokeSource::Between(int low, int high) {
-  return std::uniform_int_distribution<int>(low, high)(random_);
-}
+int KeystrokeSource::Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
 Keystroke KeystrokeSource::Next() {
   const int roll = Between(1, 100);
@@ -55,24 +53,24 @@ Keystroke KeystrokeSource::Navigation() {
     const std::string letter = move == Move::Up ? "A" : "B";
     const std::string rxvtLetter = move == Move::Up ? "a" : "b";
     const std::string forms[] = {
-        Csi + letter,                      // xterm, Linux console
-        Ss3 + letter,                      // application cursor mode
-        Csi + "1;" + modifier + letter,    // xterm with Shift, Ctrl, Alt
-        Csi + ";" + modifier + letter,     // the key number left empty
-        Ss3 + modifier + letter,           // old xterm
-        Csi + modifier + letter,           // the modifier alone
-        Csi + rxvtLetter,                  // rxvt Shift
-        Ss3 + rxvtLetter,                  // rxvt Ctrl
+        Csi + letter,                    // xterm, Linux console
+        Ss3 + letter,                    // application cursor mode
+        Csi + "1;" + modifier + letter,  // xterm with Shift, Ctrl, Alt
+        Csi + ";" + modifier + letter,   // the key number left empty
+        Ss3 + modifier + letter,         // old xterm
+        Csi + modifier + letter,         // the modifier alone
+        Csi + rxvtLetter,                // rxvt Shift
+        Ss3 + rxvtLetter,                // rxvt Ctrl
     };
     bytes = OneOf(forms);
   } else {
     const std::string number = move == Move::PageUp ? "5" : "6";
     const std::string forms[] = {
-        Csi + number + "~",                  // VT220, xterm, Linux console, tmux, screen
+        Csi + number + "~",                   // VT220, xterm, Linux console, tmux, screen
         Csi + number + ";" + modifier + "~",  // xterm with a modifier
-        Csi + number + "$",                  // rxvt Shift
-        Csi + number + "^",                  // rxvt Ctrl
-        Csi + number + "@",                  // rxvt Ctrl+Shift
+        Csi + number + "$",                   // rxvt Shift
+        Csi + number + "^",                   // rxvt Ctrl
+        Csi + number + "@",                   // rxvt Ctrl+Shift
     };
     bytes = OneOf(forms);
   }
@@ -179,7 +177,7 @@ Keystroke KeystrokeSource::Malformed() {
 
 Keystroke KeystrokeSource::ControlByte() {
   int byte = Between(0x00, 0x20);
-  if (byte == 0x20) byte = 0x7F;                                // DEL, the terminal's Backspace
+  if (byte == 0x20) byte = 0x7F;                                  // DEL, the terminal's Backspace
   if (byte == 0x03 || byte == 0x1A || byte == 0x1B) byte = 0x0D;  // Ctrl-C, Ctrl-Z and Esc end the program's run
   return {std::string(1, static_cast<char>(byte)), Move::None, "a control byte"};
 }

@@ -80,7 +80,7 @@ TEST(Memcheck, AScriptedRunHasNoMemoryErrorsAndNoLeaks) {
   const struct {
     const char* keys;
     int topLine;
-  } steps[] = {{"\x1b[6~", 24}, {"\x1b[B", 25}, {"\x1b[A", 24}, {"\x1bOP", 24}, {"\xC3\xA9", 24},
+  } steps[] = {{"\x1b[6~", 24},   {"\x1b[B", 25}, {"\x1b[A", 24}, {"\x1bOP", 24},     {"\xC3\xA9", 24},
                {"\x1b[1;5B", 25}, {"\x1b[5~", 2}, {"\x1b[5$", 1}, {"\x1b[99999~", 1}, {"\x1b[6;2~", 24}};
   for (const auto& step : steps) {
     session.Send(step.keys);
@@ -94,7 +94,8 @@ TEST(Memcheck, AScriptedRunHasNoMemoryErrorsAndNoLeaks) {
   const auto status = session.WaitExit(ValgrindPatience);
   ASSERT_TRUE(status.has_value());
   const std::string report = ReadFile(logName);
-  EXPECT_EQ(e2e::ExitCode(*status), 0) << (e2e::ExitCode(*status) == ValgrindErrorStatus ? "memcheck found errors\n" : "")
+  EXPECT_EQ(e2e::ExitCode(*status), 0) << (e2e::ExitCode(*status) == ValgrindErrorStatus ? "memcheck found errors\n"
+                                                                                         : "")
                                        << report;
   EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());

@@ -19,13 +19,12 @@ TEST(Navigation, EveryRowOfTheTable) {
     int16_t to;
     bool repaint;
   } cases[] = {
-      {1, Up, 1, false},      {2, Up, 1, true},       {300, Up, 299, true},
-      {1, Down, 2, true},     {299, Down, 300, true}, {300, Down, 300, false},
-      {1, PgUp, 1, false},    {2, PgUp, 1, true},     {23, PgUp, 1, true},   {24, PgUp, 1, true},
-      {47, PgUp, 24, true},   {300, PgUp, 277, true},
-      {1, PgDn, 24, true},    {277, PgDn, 300, true}, {278, PgDn, 300, true}, {300, PgDn, 300, true},
-      {254, PgDn, 277, true},
-      {150, 0x4B, 150, false}, {150, 0x47, 150, false}, {150, 0x3B, 150, false}, {150, 0x00, 150, false},
+      {1, Up, 1, false},       {2, Up, 1, true},        {300, Up, 299, true},    {1, Down, 2, true},
+      {299, Down, 300, true},  {300, Down, 300, false}, {1, PgUp, 1, false},     {2, PgUp, 1, true},
+      {23, PgUp, 1, true},     {24, PgUp, 1, true},     {47, PgUp, 24, true},    {300, PgUp, 277, true},
+      {1, PgDn, 24, true},     {277, PgDn, 300, true},  {278, PgDn, 300, true},  {300, PgDn, 300, true},
+      {254, PgDn, 277, true},  {150, 0x4B, 150, false}, {150, 0x47, 150, false}, {150, 0x3B, 150, false},
+      {150, 0x00, 150, false},
   };
   for (const auto& c : cases) {
     bool repaint = !c.repaint;
@@ -58,7 +57,8 @@ class Painters : public ::testing::Test {
 
   static std::string Row(int row, int from = 1, int to = 80) {
     std::string text;
-    for (int column = from; column <= to; ++column) text += static_cast<char>(Screen.Cells[row - 1][column - 1].Character);
+    for (int column = from; column <= to; ++column)
+      text += static_cast<char>(Screen.Cells[row - 1][column - 1].Character);
     return text;
   }
 };

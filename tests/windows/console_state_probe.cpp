@@ -54,7 +54,8 @@ int wmain(int argc, wchar_t** argv) {
   ConsoleState after{};
   Read(after);
   std::printf("\nstatus %lu;", status);
-  if (after.InputMode != before.InputMode) std::printf(" input mode %lx became %lx;", before.InputMode, after.InputMode);
+  if (after.InputMode != before.InputMode)
+    std::printf(" input mode %lx became %lx;", before.InputMode, after.InputMode);
   if (after.OutputMode != before.OutputMode) {
     std::printf(" output mode %lx became %lx;", before.OutputMode, after.OutputMode);
   }

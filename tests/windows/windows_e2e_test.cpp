@@ -88,8 +88,9 @@ TEST(WindowsReader, TheFourKeysMoveThePane) {
       {"up", Up, 24},
       {"page up", PgUp, 1},
       {"up at the top", Up, 1},
-      {"to the last page", std::string(PgDn) + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn +
-                               PgDn + PgDn + PgDn, 300},
+      {"to the last page",
+       std::string(PgDn) + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn + PgDn,
+       300},
       {"down at the bottom", Down, 300},
   };
   TerminalSession session(WindowsReader());
@@ -128,7 +129,8 @@ TEST(WindowsReader, ASmallerWindowShowsTheNotice) {
   options.Rows = 20;
   options.Columns = 70;
   TerminalSession session(options);
-  ASSERT_TRUE(session.WaitForText("Folianto needs a window of at least 80 \u00D7 24", WinePatience)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitForText("Folianto needs a window of at least 80 \u00D7 24", WinePatience))
+      << session.ScreenDump();
   EXPECT_TRUE(session.WaitForText("this one is 70 \u00D7 20.", Patience)) << session.ScreenDump();
   EXPECT_EQ(session.ScreenDump().find("Line: 023"), std::string::npos);
   session.Send(WineEsc);
@@ -151,9 +153,10 @@ TEST(WindowsReader, CtrlCWritesCaretCAndEndsWithStatus255) {
   // scrolled the full window up by one for the prompt.
   const std::string dump = session.ScreenDump();
   const auto scrollback = session.Scrollback();
-  const bool caretShown = std::any_of(scrollback.begin(), scrollback.end(),
-                                      [](const std::string& row) { return row.find("Line: 046^C") != std::string::npos; }) ||
-                          dump.find("Line: 046^C") != std::string::npos;
+  const bool caretShown =
+      std::any_of(scrollback.begin(), scrollback.end(),
+                  [](const std::string& row) { return row.find("Line: 046^C") != std::string::npos; }) ||
+      dump.find("Line: 046^C") != std::string::npos;
   EXPECT_TRUE(caretShown) << dump;
 }
 
@@ -166,10 +169,11 @@ TEST(WindowsReader, InfoToAFileIsPlainUtf8WithoutCarriageReturns) {
   EXPECT_EQ(ExitCode(*status), 0);
   const std::string text = session.StdoutText();
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_EQ(text.rfind("Folianto Version....... 1.00\nKOVRALiS Issue......... 05\nCoded By............... Zephrondalix\n"
-                       "Coded In............... GNU C++ ",
-                       0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("Folianto Version....... 1.00\nKOVRALiS Issue......... 05\nCoded By............... Zephrondalix\n"
+                 "Coded In............... GNU C++ ",
+                 0),
+      0u)
       << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
 }
