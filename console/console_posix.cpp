@@ -371,9 +371,16 @@ void HandleSignals() {
 // follows it within the wait that tells a lone Esc from a key's sequence.
 bool NothingFollowsStop() {
   const milliseconds deadline = Now() + Decoder.EscapeWait;
+  bool lastLook = false;
   while (StopPending && !BreakPending) {
-    const milliseconds left = deadline - Now();
-    if (left <= milliseconds(0)) return true;
+    milliseconds left = deadline - Now();
+    if (left <= milliseconds(0)) {
+      // A program held up past the deadline (a loaded machine) looks once more without waiting:
+      // bytes of the same paste may be waiting already.
+      if (lastLook) return true;
+      lastLook = true;
+      left = milliseconds(0);
+    }
     uint8_t bytes[1024];
     size_t count = 0;
     // A full queue is a flood: whatever the Ctrl-Z was, it was not typed alone.
