@@ -448,13 +448,8 @@ bool PlainOutputFailed = false;
 
 void WritePlain(std::string_view text) {
   for (char c : text) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code == 10) {
-      Frame.Append('\n');
-    } else if (code != 7 && code != 8 && code != 13) {
-      char bytes[3];
-      Frame.Append(std::string_view(bytes, static_cast<size_t>(EncodeUtf8(Cp437ToUnicode(code), bytes))));
-    }
+    char bytes[3];
+    Frame.Append(std::string_view(bytes, static_cast<size_t>(PlainTextBytes(static_cast<uint8_t>(c), bytes))));
   }
   if (Frame.Length > ByteBuffer::Capacity / 2) {
     PlainOutputFailed = PlainOutputFailed || !WriteTerminal(Frame.View());

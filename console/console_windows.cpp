@@ -423,14 +423,8 @@ bool PlainOutputFailed = false;
 
 void WritePlain(std::string_view text) {
   for (char c : text) {
-    const auto code = static_cast<uint8_t>(c);
-    if (code == 7 || code == 8 || code == 13) continue;
-    if (code == 10) {
-      PlainOutputFailed = PlainOutputFailed || std::fputc('\n', stdout) == EOF;
-      continue;
-    }
     char bytes[3];
-    const auto size = static_cast<size_t>(EncodeUtf8(Cp437ToUnicode(code), bytes));
+    const auto size = static_cast<size_t>(PlainTextBytes(static_cast<uint8_t>(c), bytes));
     PlainOutputFailed = PlainOutputFailed || std::fwrite(bytes, 1, size, stdout) != size;
   }
 }

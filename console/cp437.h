@@ -300,3 +300,15 @@ constexpr int EncodeUtf8(char32_t unicode, char* out) {
   out[2] = static_cast<char>(0x80 | (unicode & 0x3F));
   return 3;
 }
+
+// A code as text output shows it where there is no screen (standard output is a file or a
+// pipe): a line break stays one, the codes that only move on a screen (7, 8, 13) give nothing,
+// and every other code its glyph in UTF-8. Returns how many bytes it wrote to `out`: 0 to 3.
+constexpr int PlainTextBytes(uint8_t code, char* out) {
+  if (code == 7 || code == 8 || code == 13) return 0;
+  if (code == 10) {
+    out[0] = '\n';
+    return 1;
+  }
+  return EncodeUtf8(Cp437ToUnicode(code), out);
+}
