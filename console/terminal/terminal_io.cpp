@@ -353,15 +353,23 @@ bool TakeTerminal() {
 bool TerminalTaken() { return Modes.Taken != 0; }
 
 void ReleaseTerminal() {
-  if (!Modes.Taken) return;
-  Modes.Taken = 0;
+  UndoScreenModes();
+  GiveLineModeBack();
+}
+
+void UndoScreenModes() {
   // In the background the terminal is the shell's, which has put its own modes back: anything
   // written now would land on its screen.
-  if (!InForeground()) return;
+  if (!Modes.Taken || !InForeground()) return;
   WriteOptionalModes(false, false);
   [[maybe_unused]] const bool written = WriteTerminal(RestoreModesText.View());
   WriteSizeUndo();
-  SetOriginalModes();
+}
+
+void GiveLineModeBack() {
+  if (!Modes.Taken) return;
+  Modes.Taken = 0;
+  if (InForeground()) SetOriginalModes();
 }
 
 void RetakeTerminal() {
@@ -414,7 +422,9 @@ void WaitForSignal(std::chrono::milliseconds limit) {
   if (select(Signals.Pipe[0] + 1, &ready, nullptr, nullptr, &wait) > 0) DrainSignalPipe();
 }
 
-bool WriteTerminal(std::string_view bytes) {
+namespace {
+
+FrameWrite Write(std::string_view bytes, bool stopGivesUp) {
   size_t done = 0;
   while (done < bytes.size()) {
     if (Signals.WritesBounded != 0) {
@@ -422,15 +432,20 @@ bool WriteTerminal(std::string_view bytes) {
       FD_ZERO(&writable);
       FD_SET(OutputFd, &writable);
       timeval limit = {EndingWriteWaitMs / 1000, (EndingWriteWaitMs % 1000) * 1000};
-      if (select(OutputFd + 1, nullptr, &writable, nullptr, &limit) <= 0) return false;
+      if (select(OutputFd + 1, nullptr, &writable, nullptr, &limit) <= 0) return FrameWrite::Failed;
     }
     const ssize_t written = write(OutputFd, bytes.data() + done, bytes.size() - done);
+    // A signal cuts a write the terminal holds up short (no SA_RESTART): less than asked for, or
+    // nothing and EINTR (EAGAIN where the terminal was left non-blocking).
+    const bool cutShort =
+        written < 0 ? errno == EINTR || errno == EAGAIN : static_cast<size_t>(written) < bytes.size() - done;
+    if (cutShort && stopGivesUp && (Signals.Pending.load() & SignalStop)) return FrameWrite::GivenUpForStop;
     if (written > 0) {
       done += static_cast<size_t>(written);
       continue;
     }
     if (written < 0 && errno == EINTR) {
-      if (Signals.Pending.load() & SignalEnding) return false;
+      if (Signals.Pending.load() & SignalEnding) return FrameWrite::Failed;
       continue;
     }
     if (written < 0 && errno == EAGAIN) {
@@ -441,10 +456,18 @@ bool WriteTerminal(std::string_view bytes) {
       select(OutputFd + 1, nullptr, &writable, nullptr, &limit);
       continue;
     }
-    return false;
+    return FrameWrite::Failed;
   }
-  return true;
+  return FrameWrite::Written;
 }
+
+}  // namespace
+
+bool WriteTerminal(std::string_view bytes) { return Write(bytes, false) == FrameWrite::Written; }
+
+FrameWrite WriteFrameUnlessStopped(std::string_view bytes) { return Write(bytes, true); }
+
+void DropUnreadOutput() { tcflush(OutputFd, TCOFLUSH); }
 
 void BoundWrites() { Signals.WritesBounded = 1; }
 

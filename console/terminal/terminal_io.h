@@ -38,8 +38,13 @@ bool TerminalTaken();
 
 // Puts the modes and the terminal back as they were before TakeTerminal, and discards input
 // the program has not read, so that none of it reaches the shell. Writes nothing unless the
-// program is in the foreground. Safe to call twice.
+// program is in the foreground. Safe to call twice. The two halves follow.
 void ReleaseTerminal();
+// The terminal's own modes back (what TakeTerminal and the program set in it), the line mode
+// still the program's: an answer the terminal sends meanwhile is read by the program.
+void UndoScreenModes();
+// The line mode as it was, input the program has not read dropped; the modes are the shell's.
+void GiveLineModeBack();
 
 // Raw mode and the terminal's modes again after the terminal was handed back to the shell,
 // once the program is in the foreground again.
@@ -77,6 +82,15 @@ bool WriteTerminal(std::string_view bytes);
 
 // From now on writes are given up on as when a signal asked the program to end.
 void BoundWrites();
+
+enum class FrameWrite { Written, Failed, GivenUpForStop };
+// WriteTerminal for a frame the program can draw anew: a stop (SIGTSTP) that comes while the
+// terminal takes nothing gives up the rest of it, so that the stop is acted on at once.
+FrameWrite WriteFrameUnlessStopped(std::string_view bytes);
+
+// Drops the output the terminal has not read yet (what the kernel has already passed on to the
+// terminal's side of a pseudo-terminal stays: about 4 KB).
+void DropUnreadOutput();
 
 enum class ReadResult { Bytes, Timeout, Signal, Closed };
 

@@ -81,7 +81,9 @@ LineJudgement Line;
 // the question's, so that a late one is consumed, never acted on as keys nor left for the shell.
 // A check is the question after a frame on a line that counts as fast: it goes on judging the
 // line, and no frame waits for it (see Line.RecheckBytes).
-enum class Question : uint8_t { None, Startup, Frame, Check };
+// Leaving is the question that follows the modes' undoing when a stop gave up a frame
+// (LeaveStuckTerminal): it judges nothing.
+enum class Question : uint8_t { None, Startup, Frame, Check, Leaving };
 struct OwedAnswer {
   Question Asked = Question::None;
   size_t Bytes = 0;  // what went out with the question, the question included
@@ -98,6 +100,16 @@ struct LineTimes {
   milliseconds LongestRoundTrip{0};
 };
 LineTimes Times;
+// Cursor questions written and cursor reports read over the whole run. A terminal answers them
+// in order: while fewer answers came than questions went out, one may still be on its way.
+struct CursorQuestions {
+  unsigned Asked = 0;
+  unsigned Answered = 0;
+};
+CursorQuestions Questions;
+// A frame the terminal would not take was given up for a stop: nothing more is drawn until the
+// stop is done, and what the terminal shows is unknown.
+bool FrameGivenUp = false;
 
 bool Interactive = false;
 TerminalEnvironment Environment;  // read once, when the terminal is first taken
@@ -252,6 +264,7 @@ void AskStartupQuestion() {
   // The PC's cursor from the greeting on; the terminal has answered for its own before.
   if (CanSetCursorShape(Environment)) Frame.Append(TakeOptionalMode(CursorShapeMode));
   CursorAnswer.Reports = 0;
+  Questions.Asked += 2;
   const milliseconds now = Now();
   Owed = {Question::Startup, 0, now, now, now + AnswerGiveUp};
 }
@@ -284,7 +297,7 @@ milliseconds FrameAnswerWait() {
 // `leaving`: the last frame before the terminal is given back, after the program has ended.
 void Flush(bool askAfter = true, bool leaving = false) {
   // In the background the terminal is the shell's: the frame waits until it is ours again.
-  if (!Interactive || !TerminalTaken()) return;
+  if (!Interactive || !TerminalTaken() || FrameGivenUp) return;
   ExpireOwedAnswer();
   Frame.Clear();
   AskStartupQuestion();
@@ -305,9 +318,12 @@ void Flush(bool askAfter = true, bool leaving = false) {
   const bool check = Line.Speed == LineSpeed::Fast && Times.StartupAnswered && Line.RecheckBytes != 0 &&
                      Line.DrawnSinceQuestion + Frame.Length >= Line.RecheckBytes;
   Line.DrawnSinceQuestion += Frame.Length;
+  bool asked = false;
   if (askAfter && Frame.Length != 0 && View.Mode != ViewMode::Inline && (Line.Speed != LineSpeed::Fast || check) &&
       Owed.Asked == Question::None) {
+    asked = true;
     Frame.Append("\x1b[6n");
+    ++Questions.Asked;
     const milliseconds now = Now();
     const milliseconds wait = FrameAnswerWait();
     Owed = {check ? Question::Check : Question::Frame, Frame.Length, now, now + wait,
@@ -315,7 +331,25 @@ void Flush(bool askAfter = true, bool leaving = false) {
     Line.DrawnSinceQuestion = 0;
   }
 
-  if (Frame.Length != 0 && !WriteTerminal(Frame.View())) FailTerminal();
+  // A frame drawn anew anyway after a stop gives way to it; inline output (drawn once) and the
+  // last frame do not.
+  if (Frame.Length != 0 && (leaving || View.Mode == ViewMode::Inline)) {
+    if (!WriteTerminal(Frame.View())) FailTerminal();
+  } else if (Frame.Length != 0) {
+    switch (WriteFrameUnlessStopped(Frame.View())) {
+      case FrameWrite::Written: break;
+      case FrameWrite::Failed: FailTerminal();
+      case FrameWrite::GivenUpForStop:
+        FrameGivenUp = true;
+        ResizeView(View, View.Rows, View.Columns);
+        // Its question, at its end, never went out whole.
+        if (asked) {
+          --Questions.Asked;
+          Owed = {};
+        }
+        break;
+    }
+  }
   Frame.Clear();
 }
 
@@ -362,6 +396,7 @@ void TakeAnswer(const KeyEvent& event) {
       if (Line.Speed == LineSpeed::Unknown) Line.Speed = took > FastAnswer() ? LineSpeed::Slow : LineSpeed::Fast;
       FollowLineSpeed(took);
       break;
+    case Question::Leaving: return;
     case Question::Check:
       if (took > FastAnswer()) {
         Line.Speed = LineSpeed::Slow;
@@ -386,7 +421,11 @@ void Enqueue(const KeyEvent& event) {
       return;
     case KeyEventKind::Break: RequestBreak(); return;
     case KeyEventKind::Stop: RequestStop(); return;
-    case KeyEventKind::CursorReport: TakeAnswer(event); return;
+    case KeyEventKind::CursorReport:
+      // Never more than were asked: a key can look like a report (xterm's Shift+F3).
+      if (Questions.Answered < Questions.Asked) ++Questions.Answered;
+      TakeAnswer(event);
+      return;
     case KeyEventKind::KeyboardFlagsReport:
       // Esc then comes as "CSI 27 u", with no wait to tell it from the start of another key.
       if (Owed.Asked == Question::Startup) UseOptionalMode(KeyboardProtocolMode);
@@ -422,7 +461,8 @@ milliseconds OwedAnswerDue() {
     case Question::None: return milliseconds(0);
     case Question::Startup: return View.Mode == ViewMode::Inline ? Owed.AskedAt + CursorReportWait : Owed.AskedAt;
     case Question::Frame:
-    case Question::Check: return Owed.WaitUntil;
+    case Question::Check:
+    case Question::Leaving: return Owed.WaitUntil;
   }
   return milliseconds(0);
 }
@@ -503,6 +543,7 @@ void AskCursorPosition(int& row, int& column) {
   Owed = {};
   CursorAnswer.Reported = false;
   const milliseconds asked = Now();
+  ++Questions.Asked;
   if (!WriteTerminal("\x1b[6n")) FailTerminal();
   const milliseconds deadline = asked + CursorReportWait;
   // The time left is taken once a turn: a negative wait would be one without limit.
@@ -550,14 +591,79 @@ void Regain() {
   Flush();
 }
 
+// Reads until the terminal has answered one more cursor question, and so every question before
+// it. Nothing but the terminal reading again ends the wait, or one of: a second stop (stopping
+// at once), a break, an ending signal, the terminal hung up.
+void AwaitLastAnswer() {
+  if (!WriteTerminal("\x1b[6n")) return;
+  const unsigned last = ++Questions.Asked;
+  while (Questions.Answered < last && !BreakRequested()) {
+    // Owed, so that the decoder keeps an answer that comes in pieces whole.
+    const milliseconds now = Now();
+    Owed = {Question::Leaving, 0, now, now + AnswerGiveUp, now + AnswerGiveUp};
+    uint8_t bytes[1024];
+    size_t count = 0;
+    const ReadResult result = ReadTerminal(bytes, sizeof bytes, milliseconds(-1), count);
+    if (result == ReadResult::Bytes) Decode(bytes, count);
+    if (result == ReadResult::Closed) {
+      LeaveTerminal();
+      FailTerminal();
+    }
+    if (result != ReadResult::Signal) continue;
+    const unsigned signals = TakeSignals();
+    if (signals & SignalEnding) EndBySignal();
+    if (signals & SignalBreak) RequestBreak();
+    // The size is read again on continuing; the window's growth still has to know of it.
+    if (signals & SignalResize) NoteResize(ReadTerminalSize());
+    if (signals & SignalStop) break;
+  }
+  Owed = {};
+  // Whatever was asked before has been read by now, or dropped.
+  Questions.Answered = Questions.Asked;
+}
+
+// A stop while the terminal takes no output (a stalled connection, a window nobody reads): the
+// frame it would not take was given up, and what it has not read of the frames before is
+// dropped, so that there is room for the screen and the modes' undoing. The kernel keeps what
+// it has already passed on to the terminal (about 4 KB on a pseudo-terminal), and a question
+// there is answered once the terminal reads again: with line mode back, the shell would take
+// the answer as typed. So where an answer may still come, line mode comes back only once the
+// terminal has answered the last question.
+void LeaveStuckTerminal() {
+  DropUnreadOutput();
+  Frame.Clear();
+  // Ends a sequence the dropped output cut short; then the screen whole above the prompt, as
+  // every stop leaves it.
+  Frame.Append("\x18");
+  RenderFrame(Screen, View, Traits, Frame);
+  RenderLeave(Screen, View, Traits, Frame);
+  if (!Frame.Overflowed) WriteTerminal(Frame.View());
+  Frame.Clear();
+  UndoScreenModes();
+  // A terminal that never answered has nothing on its way.
+  if (Questions.Answered > 0 && Questions.Answered < Questions.Asked) AwaitLastAnswer();
+  GiveLineModeBack();
+}
+
 }  // namespace
 
 void StopScreen() {
-  GiveSizeBackFirst();
-  Flush(false);
-  LeaveTerminal();
+  if (!FrameGivenUp) {
+    GiveSizeBackFirst();
+    Flush(false);
+  }
+  // The last frame may have been given up too, for a second stop.
+  if (FrameGivenUp) {
+    LeaveStuckTerminal();
+  } else {
+    LeaveTerminal();
+  }
+  FrameGivenUp = false;
   // Leaving drops unread input, an answer still owed with it.
   Owed = {};
+  // A break while the terminal was awaited ends the program instead; the terminal is the
+  // shell's already.
+  if (BreakRequested()) return;
   StopProcess();
   // The SIGCONT that woke the program is answered here, not a second time later.
   ForgetContinue();
@@ -579,7 +685,9 @@ void HandleSignals() {
     const TerminalSize size = ReadTerminalSize();
     NoteResize(size);
     ResizeView(View, size.Rows, size.Columns);
-    Flush();
+    // With a stop asked for as well, the screen is drawn once continued: a frame now could be
+    // held up by a terminal that takes nothing, with no signal left to cut it short.
+    if (!(signals & SignalStop)) Flush();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <utility>
 
 #include "e2e_support.h"
 #include "file_text.h"
@@ -61,15 +62,16 @@ namespace {
 
 // Without line editing: readline would switch bracketed paste on and off itself at every
 // prompt, and its own modes would stand between the reader's and the shell's.
-harness::SessionOptions ShellWithoutLineEditing() {
+harness::SessionOptions ShellWithoutLineEditing(harness::AnswerPlan answers) {
   harness::SessionOptions options = e2e::InteractiveShell();
   options.Argv.insert(options.Argv.begin() + 1, "--noediting");  // long options come first
+  options.Answers = std::move(answers);
   return options;
 }
 
 }  // namespace
 
-JobShell::JobShell() : session_(ShellWithoutLineEditing()) {
+JobShell::JobShell(harness::AnswerPlan answers) : session_(ShellWithoutLineEditing(std::move(answers))) {
   char folder[] = "/tmp/folianto-jobs-XXXXXX";
   if (mkdtemp(folder) != nullptr) folder_ = folder;
   ready_ = !folder_.empty() && harness::WaitForShellPrompt(session_, "", e2e::Patience);

@@ -24,9 +24,10 @@ char ProcessState(pid_t pid);
 pid_t FindInSession(pid_t session, const std::string& binary);
 
 // An interactive bash prompting "$ ", with a folder of its own that goes when the test ends.
+// The terminal answers as `answers` says (unset: at once).
 class JobShell {
  public:
-  JobShell();
+  explicit JobShell(harness::AnswerPlan answers = {});
   ~JobShell();
   JobShell(const JobShell&) = delete;
   JobShell& operator=(const JobShell&) = delete;

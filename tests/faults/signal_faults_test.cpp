@@ -1,9 +1,13 @@
 // Signals are never lost: not when a parent started the reader with them blocked, and not a
-// SIGTSTP from another program while keys are arriving.
+// SIGTSTP from another program while keys are arriving or while the terminal takes no output.
 #include <signal.h>
+#include <sys/syscall.h>
 
 #include "e2e_support.h"
+#include "file_text.h"
 #include "job_control.h"
+#include "output_stuck.h"
+#include "process_probe.h"
 
 namespace faults {
 namespace {
@@ -87,6 +91,75 @@ TEST(ExternalStop, SigtstpWhileKeysArriveStopsTheReader) {
   shell.Terminal().Send("\x1b");
   EXPECT_TRUE(shell.Terminal().WaitForText("All rights reserved.", Patience)) << shell.Terminal().ScreenDump();
 }
+
+// A stop asked for while the terminal takes no output (a stalled connection, a window nobody
+// reads) is acted on while it still takes none: the reader gives up the frame it cannot write.
+// A terminal that answers may still answer the questions of frames it has not read: the reader
+// then reads on until the terminal has answered its last question, and stops; one that never
+// answers has nothing on its way, and the reader stops at once. Once the terminal reads again
+// the shell has it, with nothing in its line but what the user types, and fg draws the reader
+// anew.
+struct StuckStop {
+  const char* name;
+  bool answers;
+};
+
+void PrintTo(const StuckStop& stop, std::ostream* out) { *out << stop.name; }
+
+class ExternalStopWhileStuck : public ::testing::TestWithParam<StuckStop> {};
+
+TEST_P(ExternalStopWhileStuck, StopsAndTheShellGetsNoAnswers) {
+  const StuckStop& c = GetParam();
+  harness::AnswerPlan silent = [](int, const std::string&) { return std::vector<harness::AnswerPiece>{}; };
+  JobShell shell(c.answers ? harness::AnswerPlan{} : silent);
+  ASSERT_TRUE(shell.Ready());
+  TerminalSession& session = shell.Terminal();
+  shell.Type("stty -g > " + shell.PathOf("before") + "; '" FOLIANTO_BINARY "'");
+  ASSERT_TRUE(e2e::WaitForPage(session, 1)) << session.ScreenDump();
+  const pid_t reader = shell.WaitForReader();
+  ASSERT_GT(reader, 0);
+  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(reader) >= 0; }, Patience)) {
+    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  }
+  const probe::ChildTerminal terminal(reader);
+  ASSERT_TRUE(terminal.IsOpen());
+  ASSERT_TRUE(MakeOutputStuck(session, terminal, reader));
+
+  ASSERT_EQ(kill(reader, SIGTSTP), 0);
+  // Still nobody reads: stopped, or (where an answer may come) waiting for the terminal, but no
+  // longer in the write.
+  EXPECT_TRUE(probe::WaitWithoutReading(
+      [&] {
+        const long call = probe::BlockedSystemCall(reader);
+        return ProcessState(reader) == 'T' || (c.answers && call >= 0 && call != SYS_write);
+      },
+      Patience))
+      << "still blocked in system call " << probe::BlockedSystemCall(reader);
+
+  // The terminal reads again.
+  ASSERT_TRUE(shell.WaitUntilStopped(reader)) << session.ScreenDump();
+  ASSERT_TRUE(session.WaitFor([&] { return session.Transcript().find("Stopped") != std::string::npos; }, Patience))
+      << session.ScreenDump();
+  const size_t beforeFg = session.TranscriptSize();
+  shell.Type("fg");
+  // Taken back, and drawn anew: bracketed paste on again after the stop turned it off.
+  EXPECT_TRUE(session.WaitFor(
+      [&] { return LastWrittenAfter(session.Transcript().substr(beforeFg), "\x1b[?2004h", "\x1b[?2004l"); }, Patience))
+      << "fg did not reach the shell as typed\n"
+      << session.ScreenDump();
+  ASSERT_TRUE(e2e::WaitForReader(session)) << session.ScreenDump();
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience)) << session.ScreenDump();
+  ASSERT_TRUE(shell.Run("stty -g > " + shell.PathOf("after"))) << session.ScreenDump();
+  EXPECT_EQ(session.Transcript().find("command not found"), std::string::npos) << session.ScreenDump();
+  EXPECT_FALSE(harness::ReadFile(shell.PathOf("before")).empty());
+  EXPECT_EQ(harness::ReadFile(shell.PathOf("after")), harness::ReadFile(shell.PathOf("before")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExternalStop, ExternalStopWhileStuck,
+                         ::testing::Values(StuckStop{"TerminalThatAnswers", true},
+                                           StuckStop{"TerminalThatNeverAnswers", false}),
+                         [](const ::testing::TestParamInfo<StuckStop>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace faults

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -13,6 +12,7 @@
 #include <fstream>
 
 #include "e2e_support.h"
+#include "output_stuck.h"
 #include "process_probe.h"
 #include "typed_keys.h"
 
@@ -25,8 +25,6 @@ using e2e::Patience;
 using harness::TerminalSession;
 
 using keys::Down;
-using keys::PgDn;
-using keys::PgUp;
 
 // A terminal write that fails with ENOSPC is what a full device gives. A terminal never does,
 // so the failure is put in with an LD_PRELOAD shim once the reader is up: standard output still
@@ -88,19 +86,6 @@ TEST(InputEnds, EndOfFileEndsTheReaderWithStatus1AndTheModesBack) {
   EXPECT_EQ(session.CursorColumn(), 1);
 }
 
-// Keys until the reader is stuck writing a frame the terminal does not take: nobody reads the
-// terminal (a stalled connection, a frozen window). Each page key makes a frame of its own.
-::testing::AssertionResult MakeOutputStuck(TerminalSession& session, const probe::ChildTerminal& terminal) {
-  auto blockedIn = [&] { return probe::BlockedSystemCall(session.Pid()); };
-  for (int key = 0; key < 2000; ++key) {
-    session.Send(key % 2 == 0 ? PgDn : PgUp);
-    // Every key read, and the reader blocked: waiting for more keys, or in a write.
-    probe::WaitWithoutReading([&] { return terminal.UnreadInput() == 0 && blockedIn() >= 0; }, Patience);
-    if (blockedIn() == SYS_write) return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "the terminal took every frame";
-}
-
 struct StuckEnding {
   const char* name;
   int signal;  // sent while the output is stuck; 0 closes the terminal instead
@@ -119,7 +104,7 @@ TEST_P(OutputStuckEnding, StillEndsTheReader) {
     GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
   }
   const probe::ChildTerminal terminal(session.Pid());
-  ASSERT_TRUE(MakeOutputStuck(session, terminal)) << c.name;
+  ASSERT_TRUE(MakeOutputStuck(session, terminal, session.Pid())) << c.name;
   if (c.signal != 0) {
     session.Signal(c.signal);
   } else {
@@ -155,7 +140,7 @@ TEST(OutputStuck, ACtrlBreakFromOutsideStillEndsTheReaderWithStatus255) {
     GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
   }
   const probe::ChildTerminal terminal(session.Pid());
-  ASSERT_TRUE(MakeOutputStuck(session, terminal));
+  ASSERT_TRUE(MakeOutputStuck(session, terminal, session.Pid()));
   session.Signal(SIGINT);
   EXPECT_TRUE(probe::WaitWithoutReading([&] { return probe::HasExited(session.Pid()); }, Patience))
       << "still blocked in system call " << probe::BlockedSystemCall(session.Pid());
