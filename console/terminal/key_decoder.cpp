@@ -276,6 +276,12 @@ bool IsModeReport(const Sequence& sequence) {
          sequence.ParameterCount == 2 && sequence.Present[0] && sequence.Present[1];
 }
 
+// "CSI 0 n", or "CSI 3 n" from a terminal in trouble; no key ends in 'n'.
+bool IsStatusReport(const Sequence& sequence) {
+  return sequence.Valid && sequence.Final == 'n' && sequence.Marker == 0 && sequence.Intermediate == 0 &&
+         sequence.ParameterCount == 1 && sequence.Present[0];
+}
+
 // Never overruns `out`, even for a caller that gave less room than DecodeKeys promises to need.
 struct EventWriter {
   std::span<KeyEvent> Out;
@@ -355,6 +361,10 @@ void FinishSequence(KeyDecoder& decoder, uint8_t finalByte, std::chrono::millise
   }
   if (introducer == State::Csi && IsModeReport(sequence)) {
     writer.Push({KeyEventKind::ModeReport, 0, sequence.Parameters[0], sequence.Parameters[1]});
+    return;
+  }
+  if (introducer == State::Csi && IsStatusReport(sequence)) {
+    writer.Push({KeyEventKind::StatusReport, 0, sequence.Parameters[0], 0});
     return;
   }
   if (introducer == State::Csi && IsKeyboardFlagsReport(sequence)) {

@@ -33,6 +33,8 @@ enum class KeyEventKind : uint8_t {
   Stop,          // Ctrl-Z
   CursorReport,  // reply to a cursor position query: First is the row, Second the column (1-based)
   ModeReport,    // reply to a DEC private mode query: First is the mode, Second its state
+  // Reply to a device status query ("CSI 5 n"): First is the status, 0 for ready.
+  StatusReport,
   // Reply to "CSI ? u", the query of the progressive keyboard enhancement protocol: the terminal
   // speaks it. First holds the flags in force.
   KeyboardFlagsReport,

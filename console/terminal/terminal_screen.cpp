@@ -81,9 +81,9 @@ LineJudgement Line;
 // the question's, so that a late one is consumed, never acted on as keys nor left for the shell.
 // A check is the question after a frame on a line that counts as fast: it goes on judging the
 // line, and no frame waits for it (see Line.RecheckBytes).
-// Leaving is the question that follows the modes' undoing when a stop gave up a frame
-// (LeaveStuckTerminal): it judges nothing.
-enum class Question : uint8_t { None, Startup, Frame, Check, Leaving };
+// The question on the way out follows the last output, so that the line mode comes back only
+// once the terminal has read everything (see AwaitLastOutputRead).
+enum class Question : uint8_t { None, Startup, Frame, Check, Leave };
 struct OwedAnswer {
   Question Asked = Question::None;
   size_t Bytes = 0;  // what went out with the question, the question included
@@ -96,20 +96,11 @@ OwedAnswer Owed;
 struct LineTimes {
   bool StartupAsked = false;  // decided: asked with the first output, or not needed
   bool StartupAnswered = false;
+  bool Silent = false;  // an answer never came: the terminal has stopped answering
   milliseconds StartupRoundTrip{0};
   milliseconds LongestRoundTrip{0};
 };
 LineTimes Times;
-// Cursor questions written and cursor reports read over the whole run. A terminal answers them
-// in order: while fewer answers came than questions went out, one may still be on its way.
-struct CursorQuestions {
-  unsigned Asked = 0;
-  unsigned Answered = 0;
-};
-CursorQuestions Questions;
-// A frame the terminal would not take was given up for a stop: nothing more is drawn until the
-// stop is done, and what the terminal shows is unknown.
-bool FrameGivenUp = false;
 
 bool Interactive = false;
 TerminalEnvironment Environment;  // read once, when the terminal is first taken
@@ -127,11 +118,20 @@ struct CursorReports {
   int Column = 0;
   int Reports = 0;
   int ProbeColumns = -1;
+  int Total = 0;  // every report, whatever it answered
 };
 CursorReports CursorAnswer;
 // A SIGTSTP is a stop asked for by a program (kill -TSTP, a shell), never part of a paste: the
 // look for bytes behind a Ctrl-Z does not apply to it.
 bool StopBySignal = false;
+// The terminal's input has ended (or the terminal hung up): no answer can be read any more.
+bool InputEnded = false;
+// The terminal answered a status question ("CSI 5 n"), which is only asked on the way out of a
+// stop that gave up a frame (AwaitTerminalReadingAgain).
+bool StatusReported = false;
+// A frame the terminal would not take was given up for a stop: nothing more is drawn until the
+// stop is done, and what the terminal shows is unknown.
+bool FrameGivenUp = false;
 
 milliseconds Now() {
   return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -170,7 +170,7 @@ void AwaitOwedAnswer() {
 // window would lose a row of what was drawn, and rxvt-unicode drops the top one, which after Esc
 // is the first closing line. True when the window was asked back (it must be drawn anew).
 bool GiveSizeBackFirst() {
-  if (!TerminalTaken()) return false;
+  if (!TerminalTaken() || !SizeDueBack()) return false;
   // The terminal shrinks the window only once it has read that far.
   AwaitOwedAnswer();
   if (!GiveSizeBack(SizeGiveBackWait)) return false;
@@ -179,20 +179,74 @@ bool GiveSizeBackFirst() {
   return true;
 }
 
-// Hands the terminal back: the screen stays, the prompt goes below it, every mode is undone.
-// A terminal the program does not hold (it waits in the background) is left alone.
-void LeaveTerminal(bool programEnded = false) {
-  if (!TerminalTaken()) return;
+// How many cursor reports are still to come for the question owed.
+int ReportsOwed() {
+  switch (Owed.Asked) {
+    case Question::None: return 0;
+    case Question::Startup: return CursorAnswer.Reports < 2 ? 2 - CursorAnswer.Reports : 0;
+    case Question::Frame:
+    case Question::Check:
+    case Question::Leave: return 1;
+  }
+  return 0;
+}
+
+// Whether the terminal can be asked to say it has read everything: it answered at start, and
+// has not stopped answering since.
+bool TerminalAnswers() { return Times.StartupAnswered && !Times.Silent && !InputEnded; }
+
+// Once the line mode's signals are on again, an interrupt key (a Ctrl-C typed into a flood, say)
+// makes the kernel drop the output the terminal has not read yet: on Linux all but the 4 KB its
+// side holds already, and what undoes the modes is written last. A terminal answers a cursor
+// report only once it has read everything written before the question, so the line mode comes
+// back once the answer is in (answers owed before it come first, and are consumed with it), or
+// after LeaveAnswerWait on a terminal too busy to read.
+void AwaitLastOutputRead() {
+  ExpireOwedAnswer();
+  const int reportsDue = CursorAnswer.Total + ReportsOwed() + 1;
+  if (!WriteTerminal("\x1b[6n")) return;
+  const milliseconds asked = Now();
+  const milliseconds until = asked + LeaveAnswerWait;
+  Owed = {Question::Leave, 0, asked, until, until};
+  // Each wait's time is read once: a negative one has no limit.
+  for (milliseconds left = until - Now(); CursorAnswer.Total < reportsDue && left > milliseconds(0);
+       left = until - Now()) {
+    uint8_t bytes[256];
+    size_t count = 0;
+    const ReadResult result = ReadTerminalUnlessEnding(bytes, sizeof bytes, left, count);
+    // Only a signal that ends the program is not waited through: the answer left behind would
+    // be echoed on the shell's line.
+    if (result == ReadResult::Signal && (PeekSignals() & SignalEnding) == 0) continue;
+    if (result != ReadResult::Bytes) break;
+    Decode(bytes, count);
+  }
+  Owed = {};
+}
+
+// Hands the terminal back: the screen stays, the prompt goes below it (after `lineBelow`), every
+// mode is undone. A terminal the program does not hold (it waits in the background) is left
+// alone.
+void LeaveTerminal(bool programEnded = false, std::string_view lineBelow = {}) {
+  if (!TerminalTaken()) {
+    if (!lineBelow.empty()) WriteTerminal(lineBelow);
+    return;
+  }
   // Ways out that draw no last frame of their own (a signal, the end of input) still redraw
   // the screen in the window given back.
   const bool redraw = GiveSizeBackFirst();
-  AwaitOwedAnswer();
+  // An owed answer comes ahead of the answer asked for on the way out, and is read with it.
+  const bool confirm = TerminalAnswers();
+  if (!confirm) AwaitOwedAnswer();
   Frame.Clear();
   if (redraw) RenderFrame(Screen, View, Traits, Frame);
   RenderLeave(Screen, View, Traits, Frame, programEnded);
   if (!Frame.Overflowed) WriteTerminal(Frame.View());
   Frame.Clear();
-  ReleaseTerminal();
+  const bool holdingLineMode = UndoScreenModes();
+  if (!lineBelow.empty()) WriteTerminal(lineBelow);
+  if (!holdingLineMode) return;
+  if (confirm) AwaitLastOutputRead();
+  GiveLineModeBack();
 }
 
 [[noreturn]] void FailTerminal() {
@@ -217,6 +271,7 @@ void LeaveTerminal(bool programEnded = false) {
 void ExpireOwedAnswer() {
   if (Owed.Asked == Question::None || Now() < Owed.GiveUpAt) return;
   // A frame answer that never came: the terminal does not answer, or not any more.
+  if (Owed.Asked == Question::Frame || Owed.Asked == Question::Check) Times.Silent = true;
   if (Owed.Asked == Question::Frame && Line.Speed == LineSpeed::Unknown) Line.Speed = LineSpeed::Fast;
   if (Owed.Asked == Question::Check) Line.RecheckBytes = 0;  // no more checks
   Owed = {};
@@ -264,7 +319,6 @@ void AskStartupQuestion() {
   // The PC's cursor from the greeting on; the terminal has answered for its own before.
   if (CanSetCursorShape(Environment)) Frame.Append(TakeOptionalMode(CursorShapeMode));
   CursorAnswer.Reports = 0;
-  Questions.Asked += 2;
   const milliseconds now = Now();
   Owed = {Question::Startup, 0, now, now, now + AnswerGiveUp};
 }
@@ -323,7 +377,6 @@ void Flush(bool askAfter = true, bool leaving = false) {
       Owed.Asked == Question::None) {
     asked = true;
     Frame.Append("\x1b[6n");
-    ++Questions.Asked;
     const milliseconds now = Now();
     const milliseconds wait = FrameAnswerWait();
     Owed = {check ? Question::Check : Question::Frame, Frame.Length, now, now + wait,
@@ -343,10 +396,7 @@ void Flush(bool askAfter = true, bool leaving = false) {
         FrameGivenUp = true;
         ResizeView(View, View.Rows, View.Columns);
         // Its question, at its end, never went out whole.
-        if (asked) {
-          --Questions.Asked;
-          Owed = {};
-        }
+        if (asked) Owed = {};
         break;
     }
   }
@@ -372,6 +422,8 @@ void FollowLineSpeed(milliseconds took) {
 // AskCursorPosition waits for.
 void TakeAnswer(const KeyEvent& event) {
   const milliseconds took = Now() - Owed.AskedAt;
+  ++CursorAnswer.Total;
+  Times.Silent = false;
   switch (Owed.Asked) {
     case Question::None:
       CursorAnswer.Reported = true;
@@ -396,7 +448,9 @@ void TakeAnswer(const KeyEvent& event) {
       if (Line.Speed == LineSpeed::Unknown) Line.Speed = took > FastAnswer() ? LineSpeed::Slow : LineSpeed::Fast;
       FollowLineSpeed(took);
       break;
-    case Question::Leaving: return;
+    // Asked on the way out, perhaps of a terminal that took nothing for minutes: it tells
+    // nothing about the line.
+    case Question::Leave: return;
     case Question::Check:
       if (took > FastAnswer()) {
         Line.Speed = LineSpeed::Slow;
@@ -421,11 +475,7 @@ void Enqueue(const KeyEvent& event) {
       return;
     case KeyEventKind::Break: RequestBreak(); return;
     case KeyEventKind::Stop: RequestStop(); return;
-    case KeyEventKind::CursorReport:
-      // Never more than were asked: a key can look like a report (xterm's Shift+F3).
-      if (Questions.Answered < Questions.Asked) ++Questions.Answered;
-      TakeAnswer(event);
-      return;
+    case KeyEventKind::CursorReport: TakeAnswer(event); return;
     case KeyEventKind::KeyboardFlagsReport:
       // Esc then comes as "CSI 27 u", with no wait to tell it from the start of another key.
       if (Owed.Asked == Question::Startup) UseOptionalMode(KeyboardProtocolMode);
@@ -445,13 +495,14 @@ void Enqueue(const KeyEvent& event) {
       if (Owed.Asked == Question::Startup) RestoreCursorShapeAs(event.First);
       return;
     case KeyEventKind::ModeReport: return;
+    case KeyEventKind::StatusReport: StatusReported = true; return;
   }
 }
 
 bool IsKeystroke(const KeyEvent& event) {
   return event.Kind != KeyEventKind::CursorReport && event.Kind != KeyEventKind::ModeReport &&
-         event.Kind != KeyEventKind::KeyboardFlagsReport && event.Kind != KeyEventKind::CursorStyleReport &&
-         event.Kind != KeyEventKind::CursorColourReport;
+         event.Kind != KeyEventKind::StatusReport && event.Kind != KeyEventKind::KeyboardFlagsReport &&
+         event.Kind != KeyEventKind::CursorStyleReport && event.Kind != KeyEventKind::CursorColourReport;
 }
 
 // Until when an owed answer is still expected. The start-up answer is waited for by nothing
@@ -462,7 +513,7 @@ milliseconds OwedAnswerDue() {
     case Question::Startup: return View.Mode == ViewMode::Inline ? Owed.AskedAt + CursorReportWait : Owed.AskedAt;
     case Question::Frame:
     case Question::Check:
-    case Question::Leaving: return Owed.WaitUntil;
+    case Question::Leave: return Owed.WaitUntil;
   }
   return milliseconds(0);
 }
@@ -475,7 +526,8 @@ void TellDecoderOfAnswers() {
   // A paste stalls on a slow line as its frames do: its quiet wait follows the line's round trip.
   Decoder.PasteQuietWait = std::max(PasteSilenceLimit, PasteRoundTrips * Times.LongestRoundTrip);
   Decoder.AnswerDueBy = OwedAnswerDue();
-  const bool afterFrame = Owed.Asked == Question::Frame || Owed.Asked == Question::Check;
+  const bool afterFrame =
+      Owed.Asked == Question::Frame || Owed.Asked == Question::Check || Owed.Asked == Question::Leave;
   Decoder.AnswerPrefixWait = afterFrame ? FrameAnswerEscWait : CursorReportWait;
   Decoder.AnswerKeepsEsc = afterFrame;
 }
@@ -531,6 +583,7 @@ void PumpInput(milliseconds timeout) {
     case ReadResult::Closed:
       // End of input or a hung-up terminal: nobody can press a key any more. A terminal that
       // still takes output is left as every other way out leaves it, the prompt below the screen.
+      InputEnded = true;
       LeaveTerminal();
       FailTerminal();
   }
@@ -543,7 +596,6 @@ void AskCursorPosition(int& row, int& column) {
   Owed = {};
   CursorAnswer.Reported = false;
   const milliseconds asked = Now();
-  ++Questions.Asked;
   if (!WriteTerminal("\x1b[6n")) FailTerminal();
   const milliseconds deadline = asked + CursorReportWait;
   // The time left is taken once a turn: a negative wait would be one without limit.
@@ -591,21 +643,32 @@ void Regain() {
   Flush();
 }
 
-// Reads until the terminal has answered one more cursor question, and so every question before
-// it. Nothing but the terminal reading again ends the wait, or one of: a second stop (stopping
-// at once), a break, an ending signal, the terminal hung up.
-void AwaitLastAnswer() {
-  if (!WriteTerminal("\x1b[6n")) return;
-  const unsigned last = ++Questions.Asked;
-  while (Questions.Answered < last && !BreakRequested()) {
-    // Owed, so that the decoder keeps an answer that comes in pieces whole.
+// Reads until the terminal has read everything written, the answers to questions it had not read
+// with it: its answer to a status question asked last ("CSI 5 n"), or, from a terminal that
+// answers only cursor questions, once it has answered one and then nothing more for
+// LeaveAnswerWait. Only the terminal reading again ends the wait, or one of: a second stop
+// (stopping at once), a break, an ending signal, the terminal hung up.
+void AwaitTerminalReadingAgain() {
+  if (!WriteTerminal("\x1b[6n\x1b[5n")) return;
+  StatusReported = false;
+  int reports = CursorAnswer.Total;
+  milliseconds quietUntil{0};  // 0 until a cursor report has come
+  while (!StatusReported && !BreakRequested()) {
     const milliseconds now = Now();
-    Owed = {Question::Leaving, 0, now, now + AnswerGiveUp, now + AnswerGiveUp};
+    if (CursorAnswer.Total != reports) {
+      reports = CursorAnswer.Total;
+      quietUntil = now + LeaveAnswerWait;
+    }
+    if (quietUntil != milliseconds(0) && now >= quietUntil) break;
+    // Owed, so that the decoder keeps an answer that comes in pieces whole.
+    Owed = {Question::Leave, 0, now, now + AnswerGiveUp, now + AnswerGiveUp};
     uint8_t bytes[1024];
     size_t count = 0;
-    const ReadResult result = ReadTerminal(bytes, sizeof bytes, milliseconds(-1), count);
+    const milliseconds timeout = quietUntil != milliseconds(0) ? quietUntil - now : milliseconds(-1);
+    const ReadResult result = ReadTerminal(bytes, sizeof bytes, timeout, count);
     if (result == ReadResult::Bytes) Decode(bytes, count);
     if (result == ReadResult::Closed) {
+      InputEnded = true;
       LeaveTerminal();
       FailTerminal();
     }
@@ -618,8 +681,6 @@ void AwaitLastAnswer() {
     if (signals & SignalStop) break;
   }
   Owed = {};
-  // Whatever was asked before has been read by now, or dropped.
-  Questions.Answered = Questions.Asked;
 }
 
 // A stop while the terminal takes no output (a stalled connection, a window nobody reads): the
@@ -627,8 +688,9 @@ void AwaitLastAnswer() {
 // dropped, so that there is room for the screen and the modes' undoing. The kernel keeps what
 // it has already passed on to the terminal (about 4 KB on a pseudo-terminal), and a question
 // there is answered once the terminal reads again: with line mode back, the shell would take
-// the answer as typed. So where an answer may still come, line mode comes back only once the
-// terminal has answered the last question.
+// the answer as typed (and an interrupt key would drop the modes' undoing, see
+// AwaitLastOutputRead). So from a terminal that answers, line mode comes back only once it has
+// read everything.
 void LeaveStuckTerminal() {
   DropUnreadOutput();
   Frame.Clear();
@@ -639,9 +701,9 @@ void LeaveStuckTerminal() {
   RenderLeave(Screen, View, Traits, Frame);
   if (!Frame.Overflowed) WriteTerminal(Frame.View());
   Frame.Clear();
-  UndoScreenModes();
+  if (!UndoScreenModes()) return;
   // A terminal that never answered has nothing on its way.
-  if (Questions.Answered > 0 && Questions.Answered < Questions.Asked) AwaitLastAnswer();
+  if (CursorAnswer.Total > 0 && !InputEnded) AwaitTerminalReadingAgain();
   GiveLineModeBack();
 }
 
@@ -742,9 +804,8 @@ void PrepareScreenForBreak() { BoundWrites(); }
 void LeaveScreen(std::string_view lineBelow) {
   GiveSizeBackFirst();
   Flush(false, true);
-  // A line below the screen ("^C") is written after the terminal is given back.
-  LeaveTerminal(lineBelow.empty());
-  if (!lineBelow.empty()) WriteTerminal(lineBelow);
+  // A line below the screen ("^C") is written once the modes are undone.
+  LeaveTerminal(lineBelow.empty(), lineBelow);
 }
 
 // ---------------------------------------------------------------------------------------------

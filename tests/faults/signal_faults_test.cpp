@@ -8,6 +8,7 @@
 #include "job_control.h"
 #include "output_stuck.h"
 #include "process_probe.h"
+#include "shell_prompt.h"
 
 namespace faults {
 namespace {
@@ -95,13 +96,16 @@ TEST(ExternalStop, SigtstpWhileKeysArriveStopsTheReader) {
 // A stop asked for while the terminal takes no output (a stalled connection, a window nobody
 // reads) is acted on while it still takes none: the reader gives up the frame it cannot write.
 // A terminal that answers may still answer the questions of frames it has not read: the reader
-// then reads on until the terminal has answered its last question, and stops; one that never
-// answers has nothing on its way, and the reader stops at once. Once the terminal reads again
+// then reads on until the terminal has read everything (it answers a status question asked
+// last, or, where it answers only cursor questions, goes quiet after answering), and stops; one
+// that never answers has nothing on its way, and the reader stops at once. Once the terminal reads again
 // the shell has it, with nothing in its line but what the user types, and fg draws the reader
 // anew.
+enum class Answering { Everything, CursorQuestionsOnly, Nothing };
+
 struct StuckStop {
   const char* name;
-  bool answers;
+  Answering answers;
 };
 
 void PrintTo(const StuckStop& stop, std::ostream* out) { *out << stop.name; }
@@ -110,8 +114,17 @@ class ExternalStopWhileStuck : public ::testing::TestWithParam<StuckStop> {};
 
 TEST_P(ExternalStopWhileStuck, StopsAndTheShellGetsNoAnswers) {
   const StuckStop& c = GetParam();
-  harness::AnswerPlan silent = [](int, const std::string&) { return std::vector<harness::AnswerPiece>{}; };
-  JobShell shell(c.answers ? harness::AnswerPlan{} : silent);
+  harness::AnswerPlan plan;
+  if (c.answers == Answering::Nothing) {
+    plan = [](int, const std::string&) { return std::vector<harness::AnswerPiece>{}; };
+  } else if (c.answers == Answering::CursorQuestionsOnly) {
+    // As st: no answer to the status question ("CSI 5 n").
+    plan = [](int, const std::string& answer) {
+      return answer == "\x1b[0n" ? std::vector<harness::AnswerPiece>{}
+                                 : std::vector<harness::AnswerPiece>{{{}, answer}};
+    };
+  }
+  JobShell shell(plan);
   ASSERT_TRUE(shell.Ready());
   TerminalSession& session = shell.Terminal();
   shell.Type("stty -g > " + shell.PathOf("before") + "; '" FOLIANTO_BINARY "'");
@@ -131,7 +144,7 @@ TEST_P(ExternalStopWhileStuck, StopsAndTheShellGetsNoAnswers) {
   EXPECT_TRUE(probe::WaitWithoutReading(
       [&] {
         const long call = probe::BlockedSystemCall(reader);
-        return ProcessState(reader) == 'T' || (c.answers && call >= 0 && call != SYS_write);
+        return ProcessState(reader) == 'T' || (c.answers != Answering::Nothing && call >= 0 && call != SYS_write);
       },
       Patience))
       << "still blocked in system call " << probe::BlockedSystemCall(reader);
@@ -149,7 +162,8 @@ TEST_P(ExternalStopWhileStuck, StopsAndTheShellGetsNoAnswers) {
       << session.ScreenDump();
   ASSERT_TRUE(e2e::WaitForReader(session)) << session.ScreenDump();
   session.Send("\x1b");
-  ASSERT_TRUE(session.WaitForText("All rights reserved.", Patience)) << session.ScreenDump();
+  // The prompt: what is typed before it may come before the reader has given the line mode back.
+  ASSERT_TRUE(harness::WaitForShellPrompt(session, "All rights reserved.", Patience)) << session.ScreenDump();
   ASSERT_TRUE(shell.Run("stty -g > " + shell.PathOf("after"))) << session.ScreenDump();
   EXPECT_EQ(session.Transcript().find("command not found"), std::string::npos) << session.ScreenDump();
   EXPECT_FALSE(harness::ReadFile(shell.PathOf("before")).empty());
@@ -157,8 +171,10 @@ TEST_P(ExternalStopWhileStuck, StopsAndTheShellGetsNoAnswers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ExternalStop, ExternalStopWhileStuck,
-                         ::testing::Values(StuckStop{"TerminalThatAnswers", true},
-                                           StuckStop{"TerminalThatNeverAnswers", false}),
+                         ::testing::Values(StuckStop{"TerminalThatAnswers", Answering::Everything},
+                                           StuckStop{"TerminalThatAnswersOnlyCursorQuestions",
+                                                     Answering::CursorQuestionsOnly},
+                                           StuckStop{"TerminalThatNeverAnswers", Answering::Nothing}),
                          [](const ::testing::TestParamInfo<StuckStop>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -71,6 +71,8 @@ TEST(KeyForms, RepliesToTheConsolesQueriesAreReports) {
       {"synchronised output supported, reset", "\033[?2026;2$y", ModeReport(2026, 2)},
       {"mode not recognised", "\033[?1049;0$y", ModeReport(1049, 0)},
       {"mode permanently set", "\033[?7;3$y", ModeReport(7, 3)},
+      {"status: ready", "\033[0n", StatusReport(0)},
+      {"status: in trouble", "\033[3n", StatusReport(3)},
       {"xterm's cursor style: a steady block", "\033P1$r2 q\033\\", CursorStyleReport(2)},
       {"a blinking underline", "\033P1$r3 q\033\\", CursorStyleReport(3)},
       {"the terminal's default", "\033P1$r0 q\033\\", CursorStyleReport(0)},

@@ -84,6 +84,7 @@ constexpr const char* KeyEventFault(const KeyEvent& event) {
       return nullptr;
     case KeyEventKind::CursorReport:
     case KeyEventKind::ModeReport:
+    case KeyEventKind::StatusReport:
     case KeyEventKind::KeyboardFlagsReport:
     case KeyEventKind::CursorStyleReport:
       if (event.Code != 0) return "a report with a key code";

@@ -24,6 +24,7 @@ constexpr KeyEvent Break() { return {KeyEventKind::Break, 0, 0, 0}; }
 constexpr KeyEvent Stop() { return {KeyEventKind::Stop, 0, 0, 0}; }
 constexpr KeyEvent CursorReport(uint16_t row, uint16_t column) { return {KeyEventKind::CursorReport, 0, row, column}; }
 constexpr KeyEvent ModeReport(uint16_t mode, uint16_t value) { return {KeyEventKind::ModeReport, 0, mode, value}; }
+constexpr KeyEvent StatusReport(uint16_t status) { return {KeyEventKind::StatusReport, 0, status, 0}; }
 constexpr KeyEvent KeyboardFlagsReport(uint16_t flags) { return {KeyEventKind::KeyboardFlagsReport, 0, flags, 0}; }
 constexpr KeyEvent CursorStyleReport(uint16_t style) { return {KeyEventKind::CursorStyleReport, 0, style, 0}; }
 constexpr KeyEvent CursorColourReport(uint8_t red, uint16_t green, uint16_t blue) {
@@ -45,6 +46,7 @@ inline void PrintTo(const KeyEvent& event, std::ostream* os) {
     case KeyEventKind::Stop: *os << "Stop"; return;
     case KeyEventKind::CursorReport: *os << "CursorReport(" << event.First << ";" << event.Second << ")"; return;
     case KeyEventKind::ModeReport: *os << "ModeReport(" << event.First << ";" << event.Second << ")"; return;
+    case KeyEventKind::StatusReport: *os << "StatusReport(" << event.First << ")"; return;
     case KeyEventKind::KeyboardFlagsReport: *os << "KeyboardFlagsReport(" << event.First << ")"; return;
     case KeyEventKind::CursorStyleReport: *os << "CursorStyleReport(" << event.First << ")"; return;
     case KeyEventKind::CursorColourReport:
