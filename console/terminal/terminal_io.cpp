@@ -352,16 +352,28 @@ bool TakeTerminal() {
 
 bool TerminalTaken() { return Modes.Taken != 0; }
 
-void ReleaseTerminal() {
-  if (!Modes.Taken) return;
-  Modes.Taken = 0;
+bool UndoScreenModes() {
+  if (!Modes.Taken) return false;
   // In the background the terminal is the shell's, which has put its own modes back: anything
   // written now would land on its screen.
-  if (!InForeground()) return;
+  if (!InForeground()) {
+    Modes.Taken = 0;
+    return false;
+  }
   WriteOptionalModes(false, false);
   [[maybe_unused]] const bool written = WriteTerminal(RestoreModesText.View());
   WriteSizeUndo();
+  return true;
+}
+
+void GiveLineModeBack() {
+  if (!Modes.Taken) return;
+  Modes.Taken = 0;
   SetOriginalModes();
+}
+
+void ReleaseTerminal() {
+  if (UndoScreenModes()) GiveLineModeBack();
 }
 
 void RetakeTerminal() {
@@ -448,9 +460,13 @@ bool WriteTerminal(std::string_view bytes) {
 
 void BoundWrites() { Signals.WritesBounded = 1; }
 
-ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count) {
+namespace {
+
+ReadResult ReadTerminalWaking(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count,
+                              unsigned wakingSignals) {
   count = 0;
-  if (Signals.Pending.load() != 0) return ReadResult::Signal;
+  if ((Signals.Pending.load() & wakingSignals) != 0) return ReadResult::Signal;
+  const bool watchPipe = wakingSignals == ~0u;
   // select, not poll: macOS's poll reports a terminal device as invalid.
   fd_set readable;
   FD_ZERO(&readable);
@@ -459,7 +475,7 @@ ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseco
     FD_SET(InputFd, &readable);
     highest = InputFd;
   }
-  if (Signals.Pipe[0] >= 0) {
+  if (watchPipe && Signals.Pipe[0] >= 0) {
     FD_SET(Signals.Pipe[0], &readable);
     if (Signals.Pipe[0] > highest) highest = Signals.Pipe[0];
   }
@@ -473,7 +489,7 @@ ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseco
   const int ready = select(highest + 1, &readable, nullptr, nullptr, limitPointer);
   if (ready < 0) return errno == EINTR ? ReadResult::Signal : ReadResult::Closed;
   if (ready == 0) return ReadResult::Timeout;
-  if (Signals.Pipe[0] >= 0 && FD_ISSET(Signals.Pipe[0], &readable)) DrainSignalPipe();
+  if (watchPipe && Signals.Pipe[0] >= 0 && FD_ISSET(Signals.Pipe[0], &readable)) DrainSignalPipe();
   if (capacity > 0 && FD_ISSET(InputFd, &readable)) {
     const ssize_t got = read(InputFd, buffer, capacity);
     if (got > 0) {
@@ -485,6 +501,19 @@ ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseco
     return ReadResult::Closed;
   }
   return ReadResult::Signal;
+}
+
+}  // namespace
+
+ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count) {
+  return ReadTerminalWaking(buffer, capacity, timeout, count, ~0u);
+}
+
+// The signal pipe is not watched (a signal noted before would end the wait at once, again and
+// again): a signal still cuts the wait short, as no handler restarts select.
+ReadResult ReadTerminalUnlessEnding(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout,
+                                    size_t& count) {
+  return ReadTerminalWaking(buffer, capacity, timeout, count, SignalEnding);
 }
 
 unsigned PeekSignals() { return Signals.Pending.load(); }

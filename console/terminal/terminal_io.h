@@ -40,6 +40,13 @@ bool TerminalTaken();
 // the program has not read, so that none of it reaches the shell. Writes nothing unless the
 // program is in the foreground. Safe to call twice.
 void ReleaseTerminal();
+// ReleaseTerminal in two steps, for a caller that makes sure the terminal has read everything
+// before the line mode comes back: the interrupt key flushes output the terminal has not read
+// yet once the line mode's signals are on again. UndoScreenModes writes what undoes the
+// program's modes, and is true when the line mode is still to be given back (the program holds
+// the terminal in the foreground); GiveLineModeBack then gives it back.
+bool UndoScreenModes();
+void GiveLineModeBack();
 
 // Raw mode and the terminal's modes again after the terminal was handed back to the shell,
 // once the program is in the foreground again.
@@ -84,6 +91,9 @@ enum class ReadResult { Bytes, Timeout, Signal, Closed };
 // limit), then reads what is there without blocking. `count` is set to the bytes read. With no
 // capacity the terminal is not watched: only a signal or the timeout ends the wait.
 ReadResult ReadTerminal(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count);
+// The same for a short wait on the way out, which only a signal that ends the program cuts
+// short: another one (noted, and left for TakeSignals) may still end it early.
+ReadResult ReadTerminalUnlessEnding(uint8_t* buffer, size_t capacity, std::chrono::milliseconds timeout, size_t& count);
 
 // The signals noticed and not yet taken, left for TakeSignals.
 unsigned PeekSignals();

@@ -81,7 +81,9 @@ LineJudgement Line;
 // the question's, so that a late one is consumed, never acted on as keys nor left for the shell.
 // A check is the question after a frame on a line that counts as fast: it goes on judging the
 // line, and no frame waits for it (see Line.RecheckBytes).
-enum class Question : uint8_t { None, Startup, Frame, Check };
+// The question on the way out follows the last output, so that the line mode comes back only
+// once the terminal has read everything (see AwaitLastOutputRead).
+enum class Question : uint8_t { None, Startup, Frame, Check, Leave };
 struct OwedAnswer {
   Question Asked = Question::None;
   size_t Bytes = 0;  // what went out with the question, the question included
@@ -94,6 +96,7 @@ OwedAnswer Owed;
 struct LineTimes {
   bool StartupAsked = false;  // decided: asked with the first output, or not needed
   bool StartupAnswered = false;
+  bool Silent = false;  // an answer never came: the terminal has stopped answering
   milliseconds StartupRoundTrip{0};
   milliseconds LongestRoundTrip{0};
 };
@@ -115,11 +118,14 @@ struct CursorReports {
   int Column = 0;
   int Reports = 0;
   int ProbeColumns = -1;
+  int Total = 0;  // every report, whatever it answered
 };
 CursorReports CursorAnswer;
 // A SIGTSTP is a stop asked for by a program (kill -TSTP, a shell), never part of a paste: the
 // look for bytes behind a Ctrl-Z does not apply to it.
 bool StopBySignal = false;
+// The terminal's input has ended (or the terminal hung up): no answer can be read any more.
+bool InputEnded = false;
 
 milliseconds Now() {
   return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
@@ -158,7 +164,7 @@ void AwaitOwedAnswer() {
 // window would lose a row of what was drawn, and rxvt-unicode drops the top one, which after Esc
 // is the first closing line. True when the window was asked back (it must be drawn anew).
 bool GiveSizeBackFirst() {
-  if (!TerminalTaken()) return false;
+  if (!TerminalTaken() || !SizeDueBack()) return false;
   // The terminal shrinks the window only once it has read that far.
   AwaitOwedAnswer();
   if (!GiveSizeBack(SizeGiveBackWait)) return false;
@@ -167,20 +173,74 @@ bool GiveSizeBackFirst() {
   return true;
 }
 
-// Hands the terminal back: the screen stays, the prompt goes below it, every mode is undone.
-// A terminal the program does not hold (it waits in the background) is left alone.
-void LeaveTerminal(bool programEnded = false) {
-  if (!TerminalTaken()) return;
+// How many cursor reports are still to come for the question owed.
+int ReportsOwed() {
+  switch (Owed.Asked) {
+    case Question::None: return 0;
+    case Question::Startup: return CursorAnswer.Reports < 2 ? 2 - CursorAnswer.Reports : 0;
+    case Question::Frame:
+    case Question::Check:
+    case Question::Leave: return 1;
+  }
+  return 0;
+}
+
+// Whether the terminal can be asked to say it has read everything: it answered at start, and
+// has not stopped answering since.
+bool TerminalAnswers() { return Times.StartupAnswered && !Times.Silent && !InputEnded; }
+
+// Once the line mode's signals are on again, an interrupt key (a Ctrl-C typed into a flood, say)
+// makes the kernel drop the output the terminal has not read yet: on Linux all but the 4 KB its
+// side holds already, and what undoes the modes is written last. A terminal answers a cursor
+// report only once it has read everything written before the question, so the line mode comes
+// back once the answer is in (answers owed before it come first, and are consumed with it), or
+// after LeaveAnswerWait on a terminal too busy to read.
+void AwaitLastOutputRead() {
+  ExpireOwedAnswer();
+  const int reportsDue = CursorAnswer.Total + ReportsOwed() + 1;
+  if (!WriteTerminal("\x1b[6n")) return;
+  const milliseconds asked = Now();
+  const milliseconds until = asked + LeaveAnswerWait;
+  Owed = {Question::Leave, 0, asked, until, until};
+  // Each wait's time is read once: a negative one has no limit.
+  for (milliseconds left = until - Now(); CursorAnswer.Total < reportsDue && left > milliseconds(0);
+       left = until - Now()) {
+    uint8_t bytes[256];
+    size_t count = 0;
+    const ReadResult result = ReadTerminalUnlessEnding(bytes, sizeof bytes, left, count);
+    // Only a signal that ends the program is not waited through: the answer left behind would
+    // be echoed on the shell's line.
+    if (result == ReadResult::Signal && (PeekSignals() & SignalEnding) == 0) continue;
+    if (result != ReadResult::Bytes) break;
+    Decode(bytes, count);
+  }
+  Owed = {};
+}
+
+// Hands the terminal back: the screen stays, the prompt goes below it (after `lineBelow`), every
+// mode is undone. A terminal the program does not hold (it waits in the background) is left
+// alone.
+void LeaveTerminal(bool programEnded = false, std::string_view lineBelow = {}) {
+  if (!TerminalTaken()) {
+    if (!lineBelow.empty()) WriteTerminal(lineBelow);
+    return;
+  }
   // Ways out that draw no last frame of their own (a signal, the end of input) still redraw
   // the screen in the window given back.
   const bool redraw = GiveSizeBackFirst();
-  AwaitOwedAnswer();
+  // An owed answer comes ahead of the answer asked for on the way out, and is read with it.
+  const bool confirm = TerminalAnswers();
+  if (!confirm) AwaitOwedAnswer();
   Frame.Clear();
   if (redraw) RenderFrame(Screen, View, Traits, Frame);
   RenderLeave(Screen, View, Traits, Frame, programEnded);
   if (!Frame.Overflowed) WriteTerminal(Frame.View());
   Frame.Clear();
-  ReleaseTerminal();
+  const bool holdingLineMode = UndoScreenModes();
+  if (!lineBelow.empty()) WriteTerminal(lineBelow);
+  if (!holdingLineMode) return;
+  if (confirm) AwaitLastOutputRead();
+  GiveLineModeBack();
 }
 
 [[noreturn]] void FailTerminal() {
@@ -205,6 +265,7 @@ void LeaveTerminal(bool programEnded = false) {
 void ExpireOwedAnswer() {
   if (Owed.Asked == Question::None || Now() < Owed.GiveUpAt) return;
   // A frame answer that never came: the terminal does not answer, or not any more.
+  if (Owed.Asked == Question::Frame || Owed.Asked == Question::Check) Times.Silent = true;
   if (Owed.Asked == Question::Frame && Line.Speed == LineSpeed::Unknown) Line.Speed = LineSpeed::Fast;
   if (Owed.Asked == Question::Check) Line.RecheckBytes = 0;  // no more checks
   Owed = {};
@@ -338,6 +399,8 @@ void FollowLineSpeed(milliseconds took) {
 // AskCursorPosition waits for.
 void TakeAnswer(const KeyEvent& event) {
   const milliseconds took = Now() - Owed.AskedAt;
+  ++CursorAnswer.Total;
+  Times.Silent = false;
   switch (Owed.Asked) {
     case Question::None:
       CursorAnswer.Reported = true;
@@ -362,6 +425,7 @@ void TakeAnswer(const KeyEvent& event) {
       if (Line.Speed == LineSpeed::Unknown) Line.Speed = took > FastAnswer() ? LineSpeed::Slow : LineSpeed::Fast;
       FollowLineSpeed(took);
       break;
+    case Question::Leave: break;
     case Question::Check:
       if (took > FastAnswer()) {
         Line.Speed = LineSpeed::Slow;
@@ -422,7 +486,8 @@ milliseconds OwedAnswerDue() {
     case Question::None: return milliseconds(0);
     case Question::Startup: return View.Mode == ViewMode::Inline ? Owed.AskedAt + CursorReportWait : Owed.AskedAt;
     case Question::Frame:
-    case Question::Check: return Owed.WaitUntil;
+    case Question::Check:
+    case Question::Leave: return Owed.WaitUntil;
   }
   return milliseconds(0);
 }
@@ -435,7 +500,8 @@ void TellDecoderOfAnswers() {
   // A paste stalls on a slow line as its frames do: its quiet wait follows the line's round trip.
   Decoder.PasteQuietWait = std::max(PasteSilenceLimit, PasteRoundTrips * Times.LongestRoundTrip);
   Decoder.AnswerDueBy = OwedAnswerDue();
-  const bool afterFrame = Owed.Asked == Question::Frame || Owed.Asked == Question::Check;
+  const bool afterFrame =
+      Owed.Asked == Question::Frame || Owed.Asked == Question::Check || Owed.Asked == Question::Leave;
   Decoder.AnswerPrefixWait = afterFrame ? FrameAnswerEscWait : CursorReportWait;
   Decoder.AnswerKeepsEsc = afterFrame;
 }
@@ -491,6 +557,7 @@ void PumpInput(milliseconds timeout) {
     case ReadResult::Closed:
       // End of input or a hung-up terminal: nobody can press a key any more. A terminal that
       // still takes output is left as every other way out leaves it, the prompt below the screen.
+      InputEnded = true;
       LeaveTerminal();
       FailTerminal();
   }
@@ -634,9 +701,8 @@ void PrepareScreenForBreak() { BoundWrites(); }
 void LeaveScreen(std::string_view lineBelow) {
   GiveSizeBackFirst();
   Flush(false, true);
-  // A line below the screen ("^C") is written after the terminal is given back.
-  LeaveTerminal(lineBelow.empty());
-  if (!lineBelow.empty()) WriteTerminal(lineBelow);
+  // A line below the screen ("^C") is written once the modes are undone.
+  LeaveTerminal(lineBelow.empty(), lineBelow);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -72,6 +72,8 @@ void NoteResize(TerminalSize now) {
   if (length > 0 && static_cast<size_t>(length) < sizeof Growth.Undo) Growth.UndoLength = length;
 }
 
+bool SizeDueBack() { return SizeUndoDue(); }
+
 bool GiveSizeBack(std::chrono::milliseconds wait) {
   if (!SizeUndoDue()) return false;
   if (!WriteTerminal(std::string_view(Growth.Undo, static_cast<size_t>(Growth.UndoLength)))) return false;

@@ -19,6 +19,9 @@ void AskWindowToGrow(ByteBuffer& frame, TerminalSize now);
 // doing: from then on the window is asked back on every way out, as long as it still has that size.
 void NoteResize(TerminalSize now);
 
+// Whether the window would be asked back on the way out.
+bool SizeDueBack();
+
 // Asks the window back at once where it would be on the way out (the request changed its size
 // and it still has that size), then waits up to `wait` for the window to take another size.
 // True when it was asked; it is then not asked again on the way out.

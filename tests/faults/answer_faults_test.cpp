@@ -129,8 +129,10 @@ TEST(FrameAnswer, ATerminalThatStopsAnsweringIsNoLongerAsked) {
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
 }
 
-// On a slow line Esc waits for what is owed, once: the closing frame asks nothing more.
-TEST(FrameAnswer, TheClosingFrameAsksNothing) {
+// On a slow line Esc waits for what is owed once: the closing frame asks nothing, and the one
+// question on the way out follows the modes' undoing, so that the line mode comes back once
+// the terminal has read all of it. Its answer is read, not left for the shell.
+TEST(FrameAnswer, TheWayOutAsksOnceWhenTheModesAreUndone) {
   TerminalSession session(ReaderAnswering([](int index, const std::string& answer) {
     return std::vector<AnswerPiece>{{index <= 1 ? 0ms : 300ms, answer}};
   }));
@@ -146,9 +148,13 @@ TEST(FrameAnswer, TheClosingFrameAsksNothing) {
   const auto status = session.WaitExit(Patience);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(e2e::ExitCode(*status), 0);
-  EXPECT_EQ(session.Transcript().find(CursorQuestion, before), std::string::npos)
-      << "the closing frame asked where the cursor is";
+  const std::string wayOut = session.Transcript().substr(before);
+  EXPECT_EQ(Count(wayOut, CursorQuestion), 1u) << "asked more than once on the way out";
+  const size_t pasteOff = wayOut.find("\x1b[?2004l");
+  ASSERT_NE(pasteOff, std::string::npos) << "the modes were not undone";
+  EXPECT_GT(wayOut.find(CursorQuestion), pasteOff) << "the closing frame asked where the cursor is";
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  EXPECT_EQ(session.CursorColumn(), 1) << "an answer reached the shell's line\n" << session.ScreenDump();
 }
 
 }  // namespace

@@ -173,6 +173,68 @@ TEST(OutputStuck, ACtrlBreakFromOutsideStillEndsTheReaderWithStatus255) {
   EXPECT_EQ(session.CurrentModes(), session.InitialModes());
 }
 
+// A terminal busy with a flood of its own input reads the reader's output late. A Ctrl-C
+// typed once the line mode is back makes the kernel drop the output the terminal has not read
+// yet (on Linux all but the 4 KB its side holds already), and what undoes the reader's modes is
+// written last: the line mode must come back only once the terminal has read it. Here the
+// terminal reads nothing from some frames before a Ctrl-C until the reader has dealt with it,
+// then a second Ctrl-C comes, then the terminal reads again.
+TEST(OutputUnread, ASecondCtrlCLosesNothingTheReaderWroteOnItsWayOut) {
+  TerminalSession session(e2e::Reader());
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
+    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  }
+  // Pages read as they come, until the reader has just asked for the cursor after a frame to
+  // check the line's pace and asks that only once in many pages: a check left unanswered below
+  // would hold the way out up as well.
+  auto checkedRarely = [&] {
+    const std::string& transcript = session.Transcript();
+    const size_t last = transcript.rfind("\x1b[6n");
+    const size_t before =
+        last == std::string::npos || last == 0 ? std::string::npos : transcript.rfind("\x1b[6n", last - 1);
+    return before != std::string::npos && last - before > 32 * 1024 && transcript.size() - last < 16;
+  };
+  for (int key = 0; !checkedRarely(); ++key) {
+    // A check answered late (a loaded machine) makes the line slow, and every frame waits for
+    // its answer from then on: a case of its own.
+    if (key == 400) GTEST_SKIP() << "the line was taken for a slow one";
+    session.Send(key % 2 == 0 ? PgDn : PgUp);
+    ASSERT_TRUE(e2e::WaitForPage(session, key % 2 == 0 ? 24 : 1)) << "key " << key;
+  }
+  const probe::ChildTerminal terminal(session.Pid());
+  ASSERT_TRUE(terminal.IsOpen());
+  auto dealtWith = [&] { return terminal.UnreadInput() == 0 && probe::BlockedSystemCall(session.Pid()) >= 0; };
+  // From now on nothing is read: some 8 KB of frames wait for the terminal, less than the
+  // kernel holds, so that no write has to wait.
+  for (int key = 0; key < 5; ++key) {
+    session.Send(key % 2 == 0 ? PgDn : PgUp);
+    ASSERT_TRUE(probe::WaitWithoutReading(dealtWith, Patience)) << "key " << key;
+  }
+  session.Send("\x03");
+  auto lineModeBack = [&] { return (terminal.Modes().c_lflag & ISIG) != 0; };
+  ASSERT_TRUE(probe::WaitWithoutReading(
+      [&] { return probe::HasExited(session.Pid()) || lineModeBack() || dealtWith(); }, Patience));
+  session.Send("\x03");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 255);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  const std::string& transcript = session.Transcript();
+  // Each mode's undoing came after its last setting.
+  auto undoneLast = [&](const char* set, const char* undo) {
+    const size_t undone = transcript.rfind(undo);
+    return undone != std::string::npos && undone > transcript.rfind(set);
+  };
+  EXPECT_TRUE(undoneLast("\x1b[?2004h", "\x1b[?2004l")) << "bracketed paste is still on";
+  EXPECT_TRUE(undoneLast("\x1b[?7l", "\x1b[?7h")) << "autowrap is still off";
+  EXPECT_TRUE(session.CursorVisible());
+  // The last frame and the line below it came through too.
+  const std::string screen = session.ScreenDump();
+  EXPECT_NE(screen.find("to scroll text."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("^C"), std::string::npos) << screen;
+}
+
 // Every signal whose default action ends a process, besides the usual SIGTERM, SIGHUP and
 // SIGQUIT: the terminal goes back as it was, then the program dies by that signal.
 class EndingSignal : public ::testing::TestWithParam<int> {};
