@@ -127,8 +127,9 @@ bool StopBySignal = false;
 // The terminal's input has ended (or the terminal hung up): no answer can be read any more.
 bool InputEnded = false;
 // The terminal answered a status question ("CSI 5 n"), which is only asked on the way out of a
-// stop that gave up a frame (AwaitTerminalReadingAgain).
+// stop that gave up a frame (AwaitTerminalReadingAgain); and a Ctrl-Z read meanwhile.
 bool StatusReported = false;
+bool StopKeyRead = false;
 // A frame the terminal would not take was given up for a stop: nothing more is drawn until the
 // stop is done, and what the terminal shows is unknown.
 bool FrameGivenUp = false;
@@ -474,7 +475,10 @@ void Enqueue(const KeyEvent& event) {
       QueueKey({PcKeyKind::Extended, event.Code});
       return;
     case KeyEventKind::Break: RequestBreak(); return;
-    case KeyEventKind::Stop: RequestStop(); return;
+    case KeyEventKind::Stop:
+      StopKeyRead = true;
+      RequestStop();
+      return;
     case KeyEventKind::CursorReport: TakeAnswer(event); return;
     case KeyEventKind::KeyboardFlagsReport:
       // Esc then comes as "CSI 27 u", with no wait to tell it from the start of another key.
@@ -646,14 +650,16 @@ void Regain() {
 // Reads until the terminal has read everything written, the answers to questions it had not read
 // with it: its answer to a status question asked last ("CSI 5 n"), or, from a terminal that
 // answers only cursor questions, once it has answered one and then nothing more for
-// LeaveAnswerWait. Only the terminal reading again ends the wait, or one of: a second stop
-// (stopping at once), a break, an ending signal, the terminal hung up.
+// LeaveAnswerWait. Only the terminal reading again ends the wait, or one of: a second stop, by
+// a signal or a Ctrl-Z (stopping at once: a terminal that stopped answering while it still read
+// would otherwise hold the stop for good), a break, an ending signal, the terminal hung up.
 void AwaitTerminalReadingAgain() {
   if (!WriteTerminal("\x1b[6n\x1b[5n")) return;
   StatusReported = false;
+  StopKeyRead = false;
   int reports = CursorAnswer.Total;
   milliseconds quietUntil{0};  // 0 until a cursor report has come
-  while (!StatusReported && !BreakRequested()) {
+  while (!StatusReported && !StopKeyRead && !BreakRequested()) {
     const milliseconds now = Now();
     if (CursorAnswer.Total != reports) {
       reports = CursorAnswer.Total;
@@ -702,8 +708,9 @@ void LeaveStuckTerminal() {
   if (!Frame.Overflowed) WriteTerminal(Frame.View());
   Frame.Clear();
   if (!UndoScreenModes()) return;
-  // A terminal that never answered has nothing on its way.
-  if (CursorAnswer.Total > 0 && !InputEnded) AwaitTerminalReadingAgain();
+  // A terminal that never answered has nothing on its way. (What it answers later is not told
+  // from what is typed: keys can look like answers.)
+  if (Times.StartupAnswered && !InputEnded) AwaitTerminalReadingAgain();
   GiveLineModeBack();
 }
 
