@@ -442,12 +442,7 @@ void TakeAnswer(const KeyEvent& event) {
 void Enqueue(const KeyEvent& event) {
   switch (event.Kind) {
     case KeyEventKind::Key: QueueKey({PcKeyKind::Key, event.Code}); return;
-    case KeyEventKind::Extended:
-      // While the notice says the window is too small the screen cannot be seen, and a key that
-      // moved the text would move it out of sight. Esc, Ctrl-C and Ctrl-Z still act.
-      if (View.Mode == ViewMode::TooSmall) return;
-      QueueKey({PcKeyKind::Extended, event.Code});
-      return;
+    case KeyEventKind::Extended: QueueKey({PcKeyKind::Extended, event.Code}); return;
     case KeyEventKind::Break: RequestBreak(); return;
     case KeyEventKind::Stop: RequestStop(); return;
     case KeyEventKind::CursorReport: TakeAnswer(event); return;
@@ -694,6 +689,8 @@ void ResumeScreen() {
 void TakeScreenRequests() { HandleSignals(); }
 
 bool ScreenLaidOutFull() { return View.Mode != ViewMode::Inline; }
+
+bool ScreenShowsNotice() { return View.Mode == ViewMode::TooSmall; }
 
 // The terminal drops unread input itself when its modes go back.
 void PrepareScreenForBreak() { BoundWrites(); }
