@@ -72,12 +72,19 @@ TEST(ExternalStop, SigtstpWhileKeysArriveStopsTheReader) {
   // The reader's own state says it stopped; the shell's line about it is looked for in all it
   // wrote, since the keys after the stop, echoed behind the shell's prompt, can scroll it away.
   EXPECT_TRUE(shell.WaitUntilStopped(reader)) << "the stop was dropped\n" << shell.Terminal().ScreenDump();
-  EXPECT_TRUE(shell.Terminal().WaitFor(
-      [&] { return shell.Terminal().Transcript().find("Stopped") != std::string::npos; }, Patience))
+  // Each line is typed once the shell prompts for it: its prompt after the line about the stop.
+  const auto promptsAfterTheStop = [&] {
+    const std::string& sent = shell.Terminal().Transcript();
+    const size_t stopped = sent.find("Stopped");
+    return stopped == std::string::npos ? size_t{0} : e2e::Count(sent.substr(stopped), "$ ");
+  };
+  ASSERT_TRUE(shell.Terminal().WaitFor([&] { return promptsAfterTheStop() >= 1; }, Patience))
       << shell.Terminal().ScreenDump();
   // Ctrl-U and Enter: what reached the shell's line is cleared, or, where it came while the
   // terminal was still in raw mode and so stands as a line of its own, run and refused; then fg.
   shell.Type("\x15");
+  ASSERT_TRUE(shell.Terminal().WaitFor([&] { return promptsAfterTheStop() >= 2; }, Patience))
+      << shell.Terminal().ScreenDump();
   shell.Type("fg");
   // Taken back: bracketed paste on again after the stop turned it off.
   ASSERT_TRUE(shell.Terminal().WaitFor(

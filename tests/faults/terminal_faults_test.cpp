@@ -90,10 +90,18 @@ TEST(InputEnds, EndOfFileEndsTheReaderWithStatus1AndTheModesBack) {
 
 // Keys until the reader is stuck writing a frame the terminal does not take: nobody reads the
 // terminal (a stalled connection, a frozen window). Each page key makes a frame of its own.
+// The reader follows some frames with a question for the cursor, and one that nobody answers
+// soon makes the line count as slow (as late answers on a loaded machine do too): then no frame
+// is composed before the last one's answer comes or seconds have passed, and too few would come
+// to fill the terminal. So each key comes after the answer to the question the last frame may
+// have ended with, typed as the terminal sends it: however the line was judged, no frame waits.
+// An answer to no question is taken as none.
 ::testing::AssertionResult MakeOutputStuck(TerminalSession& session, const probe::ChildTerminal& terminal) {
+  const std::string answer =
+      "\x1b[" + std::to_string(session.CursorRow()) + ";" + std::to_string(session.CursorColumn()) + "R";
   auto blockedIn = [&] { return probe::BlockedSystemCall(session.Pid()); };
   for (int key = 0; key < 2000; ++key) {
-    session.Send(key % 2 == 0 ? PgDn : PgUp);
+    session.Send(answer + (key % 2 == 0 ? PgDn : PgUp));
     // Every key read, and the reader blocked: waiting for more keys, or in a write.
     probe::WaitWithoutReading([&] { return terminal.UnreadInput() == 0 && blockedIn() >= 0; }, Patience);
     if (blockedIn() == SYS_write) return ::testing::AssertionSuccess();

@@ -54,14 +54,19 @@ harness::SessionOptions WindowsReader(std::vector<std::string> arguments = {}) {
   return options;
 }
 
+// The first screen, key bar included. Wine's console draws the buffer onto the terminal a part
+// at a time, and the program writes the key bar last: a pane that shows without it is a frame
+// still being drawn, and a key sent then comes before the program has finished it.
+bool WaitForScreen(TerminalSession& session) {
+  return session.WaitFor(
+      [&] { return ShowsPage(session, 1) && session.RowText(25).substr(0, KeyBar.size()) == KeyBar; }, WinePatience);
+}
+
 TEST(WindowsReader, GreetsThenShowsTheIssueInItsColours) {
   TerminalSession session(WindowsReader());
   ASSERT_TRUE(session.WaitForText("This is [KOVRALiS] Issue #5...", WinePatience)) << session.ScreenDump();
   EXPECT_TRUE(session.WaitForText("Folianto v1.00 --- Coded by: Zephrondalix", Patience));
-  // Wine's console draws its buffer onto the terminal a part at a time: the key bar may follow.
-  ASSERT_TRUE(session.WaitFor(
-      [&] { return ShowsPage(session, 1) && session.RowText(25).substr(0, KeyBar.size()) == KeyBar; }, WinePatience))
-      << ShowsPage(session, 1);
+  ASSERT_TRUE(WaitForScreen(session)) << ShowsPage(session, 1);
   EXPECT_EQ(session.RowText(1).substr(0, TitleBar.size()), TitleBar);
   // The attribute bytes as the console took them: 0x1B light cyan on blue for the bars,
   // 0x0F white on black for the text.
@@ -105,8 +110,7 @@ TEST(WindowsReader, TheFourKeysMoveThePane) {
       {"down at the bottom", Down, 300},
   };
   TerminalSession session(WindowsReader());
-  ASSERT_TRUE(session.WaitFor([&] { return static_cast<bool>(ShowsPage(session, 1)); }, WinePatience))
-      << session.ScreenDump();
+  ASSERT_TRUE(WaitForScreen(session)) << session.ScreenDump();
   for (const auto& step : steps) {
     session.Send(step.keys);
     EXPECT_TRUE(WaitForPage(session, step.topLine)) << step.name;
@@ -152,8 +156,7 @@ TEST(WindowsReader, ASmallerWindowShowsTheNotice) {
 
 TEST(WindowsReader, CtrlCWritesCaretCAndEndsWithStatus255) {
   TerminalSession session(WindowsReader());
-  ASSERT_TRUE(session.WaitFor([&] { return static_cast<bool>(ShowsPage(session, 1)); }, WinePatience))
-      << session.ScreenDump();
+  ASSERT_TRUE(WaitForScreen(session)) << session.ScreenDump();
   session.Send(PgDn);
   ASSERT_TRUE(WaitForPage(session, 24));
   session.Send("\x03");
@@ -384,10 +387,6 @@ class Scene {
   std::string reportPath_;
   std::unique_ptr<TerminalSession> session_;
 };
-
-bool WaitForScreen(TerminalSession& session) {
-  return session.WaitFor([&] { return static_cast<bool>(ShowsPage(session, 1)); }, WinePatience);
-}
 
 TEST(WindowsReader, OneEscQuits) {
   TerminalSession session(WindowsReader());
