@@ -587,8 +587,10 @@ bool FrameOnItsWay() {
   if (Owed.Asked != Question::Frame) return false;
   if (Now() < Owed.WaitUntil) return true;
   // Not back within a few round trips: the terminal has stopped answering (a late answer is
-  // still consumed). The line is drawn on without the question.
+  // still consumed). The line is drawn on without the question, checks included: one would go
+  // unanswered too and, taken for a slow line, hold the next frame up as long.
   if (Line.Speed == LineSpeed::Slow) Line.Speed = LineSpeed::Fast;
+  Line.RecheckBytes = 0;
   return false;
 }
 
