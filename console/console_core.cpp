@@ -1,7 +1,7 @@
-// The console's rules, the same on every screen: the key queue and WaitKey, when a break or a
-// stop is acted on (at the next text output or key read, never while input is being read), the
-// pause, the first argument and the ending with where "^C" goes. What is drawn and read is the
-// screen's (screen.h).
+// The console's rules, the same on every screen: the key queue and WaitKey, the keys dropped
+// while the too-small notice shows, when a break or a stop is acted on (at the next text output
+// or key read, never while input is being read), the pause, the first argument and the ending
+// with where "^C" goes. What is drawn and read is the screen's (screen.h).
 #include <chrono>
 
 #include "console/command_tail.h"
@@ -75,7 +75,12 @@ void CheckBreak() {
 }  // namespace
 
 void QueueKey(PcKey key) {
-  if (!Pending.Break) Keys.Add(key);
+  if (Pending.Break) return;
+  // While the notice stands in for the screen the text cannot be seen, and a key that moved it
+  // (the arrows, PgUp, PgDn: the extended keys) would move it out of sight. Esc, Ctrl-C and
+  // Ctrl-Z still act.
+  if (key.Kind == PcKeyKind::Extended && ScreenShowsNotice()) return;
+  Keys.Add(key);
 }
 
 size_t KeyRoom() { return Keys.Room(); }

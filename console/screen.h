@@ -55,6 +55,9 @@ void ResumeScreen();
 // too-small notice) rather than as lines among the shell's.
 bool ScreenLaidOutFull();
 
+// Whether the display shows the too-small notice instead of the screen (size_rule.h).
+bool ScreenShowsNotice();
+
 // A Ctrl-Break is ending the program: a display that has stopped taking output must not keep it
 // from ending, and input not read yet is dropped.
 void PrepareScreenForBreak();
@@ -78,7 +81,8 @@ bool FinishPlainText();
 // What the core defines for the screens
 // ---------------------------------------------------------------------------------------------
 
-// A key read; dropped while a break is pending or the queue is full.
+// A key read; dropped while a break is pending or the queue is full, and an extended key while
+// the screen shows the too-small notice.
 void QueueKey(PcKey key);
 // How many more keys the queue takes: a screen reads no more than that.
 size_t KeyRoom();

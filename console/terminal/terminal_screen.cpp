@@ -468,12 +468,7 @@ void TakeAnswer(const KeyEvent& event) {
 void Enqueue(const KeyEvent& event) {
   switch (event.Kind) {
     case KeyEventKind::Key: QueueKey({PcKeyKind::Key, event.Code}); return;
-    case KeyEventKind::Extended:
-      // While the notice says the window is too small the screen cannot be seen, and a key that
-      // moved the text would move it out of sight. Esc, Ctrl-C and Ctrl-Z still act.
-      if (View.Mode == ViewMode::TooSmall) return;
-      QueueKey({PcKeyKind::Extended, event.Code});
-      return;
+    case KeyEventKind::Extended: QueueKey({PcKeyKind::Extended, event.Code}); return;
     case KeyEventKind::Break: RequestBreak(); return;
     case KeyEventKind::Stop:
       StopKeyRead = true;
@@ -622,8 +617,10 @@ bool FrameOnItsWay() {
   if (Owed.Asked != Question::Frame) return false;
   if (Now() < Owed.WaitUntil) return true;
   // Not back within a few round trips: the terminal has stopped answering (a late answer is
-  // still consumed). The line is drawn on without the question.
+  // still consumed). The line is drawn on without the question, checks included: one would go
+  // unanswered too and, taken for a slow line, hold the next frame up as long.
   if (Line.Speed == LineSpeed::Slow) Line.Speed = LineSpeed::Fast;
+  Line.RecheckBytes = 0;
   return false;
 }
 
@@ -804,6 +801,8 @@ void ResumeScreen() {
 void TakeScreenRequests() { HandleSignals(); }
 
 bool ScreenLaidOutFull() { return View.Mode != ViewMode::Inline; }
+
+bool ScreenShowsNotice() { return View.Mode == ViewMode::TooSmall; }
 
 // The terminal drops unread input itself when its modes go back.
 void PrepareScreenForBreak() { BoundWrites(); }

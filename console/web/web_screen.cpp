@@ -147,6 +147,10 @@ void ResumeScreen() {}
 // as on the PC, and nothing is ever written below the screen.
 bool ScreenLaidOutFull() { return false; }
 
+// The page scales the canvas to whatever window it has (shrunk where even one pixel a pixel does
+// not fit): it never shows the too-small notice.
+bool ScreenShowsNotice() { return false; }
+
 void PrepareScreenForBreak() {
   while (TakePageInput() != NoPageInput) {
   }

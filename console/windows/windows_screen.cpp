@@ -641,6 +641,8 @@ void ResumeScreen() {}
 
 bool ScreenLaidOutFull() { return View.Mode != Layout::Inline; }
 
+bool ScreenShowsNotice() { return View.Mode == Layout::TooSmall; }
+
 void PrepareScreenForBreak() {
   // Its status stands even if the console fails now.
   Break.Answering = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,39 @@ TEST(ConsoleCore, AStopTypedBeforeAKeyReadIsActedOnBeforeAnyFrame) {
   EXPECT_EQ(Fake.Calls, (Calls{"requests", "read 0", "requests", "stop?", "stop", "read 0", "requests"}));
 }
 
+// While the notice stands in for the screen, a key that moved the text would move it out of
+// sight: the extended keys are dropped as they are read. The keys with a character still count.
+TEST(ConsoleCore, WhileTheNoticeShowsTheExtendedKeysAreDropped) {
+  const struct {
+    const char* name;
+    std::deque<FakeInput> script;
+    std::vector<int> codes;
+  } cases[] = {
+      {"PgDn during the notice, then PgDn once the screen is back",
+       {NoticeInput({Extended(0x51)}), FakeInput{{Extended(0x51)}}},
+       {0, 0x51}},
+      {"the arrows, PgUp and Ctrl+PgDn",
+       {NoticeInput({Extended(0x48), Extended(0x50), Extended(0x49), Extended(0x76)}), FakeInput{{Key('a')}}},
+       {'a'}},
+      {"Esc, Enter and a letter among them",
+       {NoticeInput({Extended(0x51), Key(27), Key(13), Extended(0x50), Key('x')})},
+       {27, 13, 'x'}},
+  };
+  for (const auto& c : cases) {
+    SetUpWith(c.script);
+    EXPECT_EQ(WaitKeys(c.codes.size()), c.codes) << c.name;
+    EXPECT_EQ(KeyRoom(), KeyQueue::Capacity) << c.name << ": a key left over";
+  }
+}
+
+TEST(ConsoleCore, WhileTheNoticeShowsAStopStillActs) {
+  FakeInput stop = NoticeInput({});
+  stop.Stop = true;
+  SetUpWith({stop, FakeInput{{Key('a')}}});
+  EXPECT_EQ(WaitKey(), 'a');
+  EXPECT_EQ(Fake.Calls, (Calls{"requests", "read 0", "requests", "stop?", "stop", "read 0", "requests"}));
+}
+
 TEST(ConsoleCore, WithoutADisplayTextIsPlainAndTheScreenStartsInTheCorner) {
   ResetFake();
   Fake.HasDisplay = false;
@@ -167,6 +201,18 @@ TEST(ConsoleCoreDeathTest, KeysAfterABreakAreDropped) {
         std::_Exit(0);
       },
       testing::ExitedWithCode(0), "^room 4096\n$");
+}
+
+TEST(ConsoleCoreDeathTest, WhileTheNoticeShowsABreakStillEnds) {
+  EXPECT_EXIT(
+      {
+        FakeInput ctrlC = BreakInput();
+        ctrlC.Notice = true;
+        SetUpWith({ctrlC});
+        std::fprintf(stderr, "key %d\n", WaitKey());
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(255), "^prepare\nleave at 1,11\nexit 255\n$");
 }
 
 TEST(ConsoleCoreDeathTest, ABreakDuringAPauseEndsAtTheNextTextOutput) {

@@ -58,6 +58,7 @@ void ReadScreenInput(std::chrono::milliseconds timeout) {
     if (timeout.count() > 0) Fake.Clock += timeout;
     return;
   }
+  Fake.ShowsNotice = Fake.Script.front().Notice;
   Report(Fake.Script.front());
   Fake.Script.pop_front();
 }
@@ -77,6 +78,8 @@ void ResumeScreen() { Fake.Calls.push_back("resume"); }
 void WritePlainText(std::string_view text) { Fake.Calls.push_back("plain " + std::string(text)); }
 
 bool ScreenLaidOutFull() { return Fake.LaidOutFull; }
+
+bool ScreenShowsNotice() { return Fake.ShowsNotice; }
 
 void PrepareScreenForBreak() { Say("prepare"); }
 

@@ -15,6 +15,9 @@
 // What one read of the screen reports.
 struct FakeInput {
   std::vector<PcKey> Keys;
+  // Whether the too-small notice shows while this read's keys come, and until the next read
+  // (requests from outside leave it as it is).
+  bool Notice = false;
   bool Break = false;
   bool Stop = false;
   bool Continue = false;
@@ -40,6 +43,8 @@ struct FakeScreen {
   bool StopDuringStop = false;
   // Whether the display shows the screen laid out on its own (after the first clear).
   bool LaidOutFull = false;
+  // Whether the too-small notice shows: set by each read of the script.
+  bool ShowsNotice = false;
   // Whether the plain text written without a display could all be written.
   bool PlainTextWritten = true;
 };
@@ -55,6 +60,12 @@ inline FakeInput BreakInput(std::vector<PcKey> keysBefore = {}) {
   FakeInput input;
   input.Keys = std::move(keysBefore);
   input.Break = true;
+  return input;
+}
+inline FakeInput NoticeInput(std::vector<PcKey> keys) {
+  FakeInput input;
+  input.Keys = std::move(keys);
+  input.Notice = true;
   return input;
 }
 inline FakeInput ContinueInput() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "typed_keys.h"
 
 namespace faults {
 namespace {
@@ -13,6 +14,8 @@ using namespace std::chrono_literals;
 using e2e::Patience;
 using harness::AnswerPiece;
 using harness::TerminalSession;
+using keys::PgDn;
+using keys::PgUp;
 
 constexpr const char* CursorQuestion = "\x1b[6n";
 
@@ -122,6 +125,36 @@ TEST(FrameAnswer, ATerminalThatStopsAnsweringIsNoLongerAsked) {
   }
   EXPECT_LE(Count(session.Transcript().substr(silentFrom), CursorQuestion), 1u)
       << "a terminal that stopped answering was asked after every frame";
+  session.Send("\x1b");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(e2e::ExitCode(*status), 0);
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+}
+
+// A terminal that answers at start but not the question after the first screen has stopped
+// answering: it is drawn on without the question from then on, also once the 5 s in which a late
+// answer is still taken have passed. A question then would go unanswered again, and hold a frame
+// up for seconds each time.
+TEST(FrameAnswer, ATerminalThatStoppedAnsweringIsNotAskedAgainLater) {
+  TerminalSession session(ReaderAnswering([](int index, const std::string& answer) {
+    if (index <= 1) return std::vector<AnswerPiece>{{0ms, answer}};
+    return std::vector<AnswerPiece>{};
+  }));
+  ASSERT_TRUE(e2e::WaitForPage(session, 1));
+  ASSERT_TRUE(session.WaitFor([&] { return Count(session.Transcript(), CursorQuestion) >= 3; }, Patience))
+      << "no question after the first screen";
+  session.Send(PgDn);
+  ASSERT_TRUE(e2e::WaitForPage(session, 24));
+  // Past the time in which the late answer would still be taken.
+  session.ReadFor(6s);
+  const size_t silentFrom = session.TranscriptSize();
+  for (int page = 0; page < 6; ++page) {
+    session.Send(page % 2 == 0 ? PgDn : PgUp);
+    ASSERT_TRUE(e2e::WaitForPage(session, page % 2 == 0 ? 47 : 24)) << "page " << page;
+  }
+  EXPECT_EQ(Count(session.Transcript().substr(silentFrom), CursorQuestion), 0u)
+      << "a terminal that had stopped answering was asked again";
   session.Send("\x1b");
   const auto status = session.WaitExit(Patience);
   ASSERT_TRUE(status.has_value());

@@ -257,6 +257,18 @@ TEST(WindowsReader, FollowsTheConsoleToASmallerSizeAndBack) {
   EXPECT_EQ(ExitCode(*status), 0);
 }
 
+// While the notice shows, the text cannot be seen: a PgDn pressed then turns no page. The screen
+// that comes back in a window made large enough shows the first page, which PgDn turns from there.
+TEST(WindowsReader, APgDnWhileTheNoticeShowsTurnsNoPage) {
+  auto options = WindowsReader();
+  options.Argv = {WINE_BINARY, RESIZE_BINARY, "/pgdn", WinePath(FOLIANTO_BINARY)};
+  TerminalSession session(options);
+  EXPECT_TRUE(session.WaitForText("resize followed; status 0", WinePatience)) << session.ScreenDump();
+  const auto status = session.WaitExit(WinePatience);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(ExitCode(*status), 0);
+}
+
 // What tests/windows/console_scene.cpp found on the console once the program had ended.
 struct ConsoleReport {
   unsigned long Status = 0;
