@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/syscall.h>
 
+#include <memory>
+
 #include "e2e_support.h"
 #include "file_text.h"
 #include "job_control.h"
@@ -189,6 +191,45 @@ INSTANTIATE_TEST_SUITE_P(ExternalStop, ExternalStopWhileStuck,
                                                      Answering::CursorQuestionsOnly},
                                            StuckStop{"TerminalThatNeverAnswers", Answering::Nothing}),
                          [](const ::testing::TestParamInfo<StuckStop>& info) { return std::string(info.param.name); });
+
+// A terminal that answered at start and then stopped answering, while it still reads: a stop
+// that gave up a frame waits for an answer that never comes. A Ctrl-Z typed at it stops at once.
+TEST(ExternalStop, WhileStuckATerminalThatStoppedAnsweringStopsOnCtrlZ) {
+  auto silent = std::make_shared<bool>(false);
+  JobShell shell([silent](int, const std::string& answer) {
+    return *silent ? std::vector<harness::AnswerPiece>{} : std::vector<harness::AnswerPiece>{{{}, answer}};
+  });
+  ASSERT_TRUE(shell.Ready());
+  TerminalSession& session = shell.Terminal();
+  shell.Type("'" FOLIANTO_BINARY "'");
+  ASSERT_TRUE(e2e::WaitForPage(session, 1)) << session.ScreenDump();
+  const pid_t reader = shell.WaitForReader();
+  ASSERT_GT(reader, 0);
+  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(reader) >= 0; }, Patience)) {
+    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  }
+  *silent = true;
+  const probe::ChildTerminal terminal(reader);
+  ASSERT_TRUE(terminal.IsOpen());
+  ASSERT_TRUE(MakeOutputStuck(session, terminal, reader));
+  const size_t stuck = session.TranscriptSize();
+  ASSERT_EQ(kill(reader, SIGTSTP), 0);
+  // The terminal reads again, as far as the status question the reader asks last.
+  ASSERT_TRUE(probe::WaitPolling(
+      session, [&] { return session.Transcript().find("\x1b[5n", stuck) != std::string::npos; }, Patience))
+      << session.ScreenDump();
+  EXPECT_NE(ProcessState(reader), 'T') << "stopped without the terminal's answer";
+  session.Send("\x1a");
+  ASSERT_TRUE(shell.WaitUntilStopped(reader)) << session.ScreenDump();
+  ASSERT_TRUE(harness::WaitForShellPrompt(session, "Stopped", Patience)) << session.ScreenDump();
+  shell.Type("fg");
+  ASSERT_TRUE(e2e::WaitForReader(session)) << session.ScreenDump();
+  EXPECT_TRUE(
+      session.WaitFor([&] { return LastWrittenAfter(session.Transcript(), "\x1b[?2004h", "\x1b[?2004l"); }, Patience))
+      << session.ScreenDump();
+  session.Send("\x1b");
+  EXPECT_TRUE(harness::WaitForShellPrompt(session, "All rights reserved.", Patience)) << session.ScreenDump();
+}
 
 }  // namespace
 }  // namespace faults
