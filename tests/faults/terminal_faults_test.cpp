@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "e2e_support.h"
 #include "output_stuck.h"
@@ -158,15 +159,11 @@ TEST(OutputStuck, ACtrlBreakFromOutsideStillEndsTheReaderWithStatus255) {
 // written last: the line mode must come back only once the terminal has read it. Here the
 // terminal reads nothing from some frames before a Ctrl-C until the reader has dealt with it,
 // then a second Ctrl-C comes, then the terminal reads again.
-TEST(OutputUnread, ASecondCtrlCLosesNothingTheReaderWroteOnItsWayOut) {
-  TerminalSession session(e2e::Reader());
-  ASSERT_TRUE(e2e::WaitForPage(session, 1));
-  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
-    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
-  }
-  // Pages read as they come, until the reader has just asked for the cursor after a frame to
-  // check the line's pace and asks that only once in many pages: a check left unanswered below
-  // would hold the way out up as well.
+// Pages read as they come, until the reader has just asked for the cursor after a frame to
+// check the line's pace and asks that only once in many pages. False where the line was taken
+// for a slow one (a check answered late on a loaded machine): every frame then waits for its
+// answer.
+bool ReadPagesUntilCheckedRarely(TerminalSession& session) {
   auto checkedRarely = [&] {
     const std::string& transcript = session.Transcript();
     const size_t last = transcript.rfind("\x1b[6n");
@@ -175,12 +172,30 @@ TEST(OutputUnread, ASecondCtrlCLosesNothingTheReaderWroteOnItsWayOut) {
     return before != std::string::npos && last - before > 32 * 1024 && transcript.size() - last < 16;
   };
   for (int key = 0; !checkedRarely(); ++key) {
-    // A check answered late (a loaded machine) makes the line slow, and every frame waits for
-    // its answer from then on: a case of its own.
-    if (key == 400) GTEST_SKIP() << "the line was taken for a slow one";
+    if (key == 400) return false;
     session.Send(key % 2 == 0 ? PgDn : PgUp);
-    ASSERT_TRUE(e2e::WaitForPage(session, key % 2 == 0 ? 24 : 1)) << "key " << key;
+    EXPECT_TRUE(e2e::WaitForPage(session, key % 2 == 0 ? 24 : 1)) << "key " << key;
   }
+  return true;
+}
+
+TEST(OutputUnread, ASecondCtrlCLosesNothingTheReaderWroteOnItsWayOut) {
+  // A check left unanswered below would hold the way out up as well: the line must count as a
+  // fast one that is checked rarely. Where it came out slow, the reader is started anew (at
+  // most three times).
+  std::unique_ptr<TerminalSession> checkedRarely;
+  for (int start = 0; start < 3 && !checkedRarely; ++start) {
+    auto started = std::make_unique<TerminalSession>(e2e::Reader());
+    ASSERT_TRUE(e2e::WaitForPage(*started, 1));
+    if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(started->Pid()) >= 0; }, Patience)) {
+      GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+    }
+    const bool rarely = ReadPagesUntilCheckedRarely(*started);
+    if (::testing::Test::HasFailure()) return;
+    if (rarely) checkedRarely = std::move(started);
+  }
+  if (!checkedRarely) GTEST_SKIP() << "the line was taken for a slow one three times";
+  TerminalSession& session = *checkedRarely;
   const probe::ChildTerminal terminal(session.Pid());
   ASSERT_TRUE(terminal.IsOpen());
   auto dealtWith = [&] { return terminal.UnreadInput() == 0 && probe::BlockedSystemCall(session.Pid()) >= 0; };
