@@ -2,7 +2,7 @@
 
 #include "console/cp437.h"
 #include "console/terminal/pc_key_from_number.h"
-#include "console/terminal/pc_modified_keys.h"
+#include "console/pc_modified_keys.h"
 
 // Terminals name the same key in many ways (CSI or SS3, with or without a modifier parameter,
 // the Linux console's own F1-F5, rxvt's modifier finals). A finished sequence is first reduced to

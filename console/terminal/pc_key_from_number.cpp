@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
-#include "console/terminal/pc_modified_keys.h"
+#include "console/pc_modified_keys.h"
 
 namespace {
 

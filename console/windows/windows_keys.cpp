@@ -1,7 +1,7 @@
 #include "console/windows/windows_keys.h"
 
 #include "console/cp437.h"
-#include "console/terminal/pc_modified_keys.h"
+#include "console/pc_modified_keys.h"
 
 namespace {
 

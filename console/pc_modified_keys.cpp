@@ -1,4 +1,4 @@
-#include "console/terminal/pc_modified_keys.h"
+#include "console/pc_modified_keys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What the PC keyboard reports for a cursor, editing or function key held with Shift, Ctrl or
-// Alt: other scan codes, not the plain key's (Ctrl+PgDn is 0x76, not 0x51). Pure, and used only by
-// the key decoder.
+// Alt: other scan codes, not the plain key's (Ctrl+PgDn is 0x76, not 0x51). Pure; the terminal's
+// key decoder and the Windows console's keys both use it.
 #pragma once
 
 #include <cstdint>
