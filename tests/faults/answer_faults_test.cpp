@@ -11,6 +11,7 @@ namespace faults {
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::Count;
 using e2e::Patience;
 using harness::AnswerPiece;
 using harness::TerminalSession;
@@ -18,12 +19,6 @@ using keys::PgDn;
 using keys::PgUp;
 
 constexpr const char* CursorQuestion = "\x1b[6n";
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 // A plan for the cursor reports alone, numbered among themselves (0 and 1: the start-up ones,
 // the second after the UTF-8 probe); the terminal's other answers (the cursor's style and
@@ -62,11 +57,7 @@ TEST(StartupAnswer, InPiecesOrALoneEscIsNoKey) {
     ASSERT_FALSE(session.HasExited()) << c.name << ": the answer was taken for Esc\n" << session.ScreenDump();
     session.Send("\x1b[B");
     EXPECT_TRUE(e2e::WaitForPage(session, 2)) << c.name;
-    session.Send("\x1b");
-    const auto status = session.WaitExit(Patience);
-    ASSERT_TRUE(status.has_value()) << c.name;
-    EXPECT_EQ(e2e::ExitCode(*status), 0) << c.name;
-    EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << c.name;
+    e2e::ExpectEscEndsCleanly(session, c.name);
   }
 }
 
@@ -125,11 +116,7 @@ TEST(FrameAnswer, ATerminalThatStopsAnsweringIsNoLongerAsked) {
   }
   EXPECT_LE(Count(session.Transcript().substr(silentFrom), CursorQuestion), 1u)
       << "a terminal that stopped answering was asked after every frame";
-  session.Send("\x1b");
-  const auto status = session.WaitExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(e2e::ExitCode(*status), 0);
-  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  e2e::ExpectEscEndsCleanly(session);
 }
 
 // A terminal that answers at start but not the question after the first screen has stopped
@@ -155,11 +142,7 @@ TEST(FrameAnswer, ATerminalThatStoppedAnsweringIsNotAskedAgainLater) {
   }
   EXPECT_EQ(Count(session.Transcript().substr(silentFrom), CursorQuestion), 0u)
       << "a terminal that had stopped answering was asked again";
-  session.Send("\x1b");
-  const auto status = session.WaitExit(Patience);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(e2e::ExitCode(*status), 0);
-  EXPECT_EQ(session.CurrentModes(), session.InitialModes());
+  e2e::ExpectEscEndsCleanly(session);
 }
 
 // On a slow line Esc waits for what is owed once: the closing frame asks nothing, and the one

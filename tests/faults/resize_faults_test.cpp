@@ -12,18 +12,11 @@ namespace faults {
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::ExpectEscEndsCleanly;
 using e2e::Patience;
 using harness::TerminalSession;
 
 using keys::PgDn;
-
-void ExpectEscEndsCleanly(TerminalSession& session, const std::string& name) {
-  session.Send("\x1b");
-  const auto status = session.WaitExit(Patience);
-  ASSERT_TRUE(status.has_value()) << name;
-  EXPECT_EQ(e2e::ExitCode(*status), 0) << name;
-  EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << name;
-}
 
 // What the notice's first row shows at this width: it is word-wrapped, and cut at one column.
 std::string NoticeStart(int columns) { return std::string("Folianto").substr(0, static_cast<size_t>(columns)); }

@@ -140,8 +140,8 @@ TEST_P(ExternalStopWhileStuck, StopsAndTheShellGetsNoAnswers) {
   ASSERT_TRUE(e2e::WaitForPage(session, 1)) << session.ScreenDump();
   const pid_t reader = shell.WaitForReader();
   ASSERT_GT(reader, 0);
-  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(reader) >= 0; }, Patience)) {
-    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  if (!probe::WaitUntilBlocked(reader, Patience)) {
+    GTEST_SKIP() << probe::NoBlockedCallNote;
   }
   const probe::ChildTerminal terminal(reader);
   ASSERT_TRUE(terminal.IsOpen());
@@ -205,8 +205,8 @@ TEST(ExternalStop, WhileStuckATerminalThatStoppedAnsweringStopsOnCtrlZ) {
   ASSERT_TRUE(e2e::WaitForPage(session, 1)) << session.ScreenDump();
   const pid_t reader = shell.WaitForReader();
   ASSERT_GT(reader, 0);
-  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(reader) >= 0; }, Patience)) {
-    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  if (!probe::WaitUntilBlocked(reader, Patience)) {
+    GTEST_SKIP() << probe::NoBlockedCallNote;
   }
   *silent = true;
   const probe::ChildTerminal terminal(reader);

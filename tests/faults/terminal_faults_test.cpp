@@ -103,8 +103,8 @@ TEST_P(OutputStuckEnding, StillEndsTheReader) {
   const StuckEnding& c = GetParam();
   TerminalSession session(e2e::Reader());
   ASSERT_TRUE(e2e::WaitForPage(session, 1)) << c.name;
-  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
-    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  if (!probe::WaitUntilBlocked(session.Pid(), Patience)) {
+    GTEST_SKIP() << probe::NoBlockedCallNote;
   }
   const probe::ChildTerminal terminal(session.Pid());
   ASSERT_TRUE(MakeOutputStuck(session, terminal, session.Pid())) << c.name;
@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(OutputStuck, OutputStuckEnding,
 TEST(OutputStuck, ACtrlBreakFromOutsideStillEndsTheReaderWithStatus255) {
   TerminalSession session(e2e::Reader());
   ASSERT_TRUE(e2e::WaitForPage(session, 1));
-  if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(session.Pid()) >= 0; }, Patience)) {
-    GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+  if (!probe::WaitUntilBlocked(session.Pid(), Patience)) {
+    GTEST_SKIP() << probe::NoBlockedCallNote;
   }
   const probe::ChildTerminal terminal(session.Pid());
   ASSERT_TRUE(MakeOutputStuck(session, terminal, session.Pid()));
@@ -187,8 +187,8 @@ TEST(OutputUnread, ASecondCtrlCLosesNothingTheReaderWroteOnItsWayOut) {
   for (int start = 0; start < 3 && !checkedRarely; ++start) {
     auto started = std::make_unique<TerminalSession>(e2e::Reader());
     ASSERT_TRUE(e2e::WaitForPage(*started, 1));
-    if (!probe::WaitWithoutReading([&] { return probe::BlockedSystemCall(started->Pid()) >= 0; }, Patience)) {
-      GTEST_SKIP() << "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+    if (!probe::WaitUntilBlocked(started->Pid(), Patience)) {
+      GTEST_SKIP() << probe::NoBlockedCallNote;
     }
     const bool rarely = ReadPagesUntilCheckedRarely(*started);
     if (::testing::Test::HasFailure()) return;

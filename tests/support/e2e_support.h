@@ -119,6 +119,15 @@ inline size_t Count(const std::string& text, const std::string& part) {
 
 inline int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+// Esc ends the reader with status 0 and the terminal's modes as they were before it.
+inline void ExpectEscEndsCleanly(harness::TerminalSession& session, const std::string& name = {}) {
+  session.Send("\x1b");
+  const auto status = session.WaitExit(Patience);
+  ASSERT_TRUE(status.has_value()) << name;
+  EXPECT_EQ(ExitCode(*status), 0) << name;
+  EXPECT_EQ(session.CurrentModes(), session.InitialModes()) << name;
+}
+
 // A bash with job control on the terminal, prompting "$ ", as a user's shell would be.
 inline harness::SessionOptions InteractiveShell() {
   harness::SessionOptions options;

@@ -104,6 +104,10 @@ bool WaitWithoutReading(const std::function<bool()>& condition, std::chrono::mil
   return true;
 }
 
+bool WaitUntilBlocked(pid_t pid, std::chrono::milliseconds timeout) {
+  return WaitWithoutReading([&] { return BlockedSystemCall(pid) >= 0; }, timeout);
+}
+
 bool WaitPolling(harness::TerminalSession& session, const std::function<bool()>& condition,
                  std::chrono::milliseconds timeout) {
   constexpr std::chrono::milliseconds Slice{2};

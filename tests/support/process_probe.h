@@ -56,6 +56,13 @@ class ChildTerminal {
 bool WaitUntilInputRead(harness::TerminalSession& session, const ChildTerminal& terminal,
                         std::chrono::milliseconds timeout);
 
+// Waits, without reading the terminal, until the process is blocked in a system call; false
+// when that does not happen in `timeout`, most likely because the kernel does not say (the tests
+// that need it skip then, with NoBlockedCallNote).
+bool WaitUntilBlocked(pid_t pid, std::chrono::milliseconds timeout);
+inline constexpr const char* NoBlockedCallNote =
+    "the kernel does not say what the reader is blocked in (/proc/PID/syscall)";
+
 // Waits for `condition` without reading the terminal, as when nobody reads it, asking
 // every millisecond.
 bool WaitWithoutReading(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
